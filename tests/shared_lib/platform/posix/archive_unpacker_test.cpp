@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +23,11 @@
 #include <vector>
 
 #include "child_process.h"
+#include "ftp_test_client.h"
 #include "platform/posix/archive_unpacker.h"
 #include "platform/posix/download_file.h"
+#include "platform/posix/miniftpclient.h"
+#include "platform/posix/miniftpserver.h"
 #include "temp_dir.h"
 
 using Shared::Platform::ArchiveUnpacker;
@@ -522,6 +527,77 @@ TEST(CutPlacement, PlacesTheItemUntilKilled) {
     std::printf("never held: %s %s\n", placed ? "placed" : "failed", reason.c_str());
 }
 
+// What a joiner's download worker tells of the one tileset it fetches.
+class TilesetOutcome : public Shared::Platform::FTPClientCallbackInterface {
+public:
+    void FTPClient_CallbackEvent(const std::string &, Shared::Platform::FtpClientEventKind kind,
+                                 const Shared::Platform::FtpClientResultPair &result, void *) override {
+        if (kind != Shared::Platform::fceTileset) return;
+        std::lock_guard<std::mutex> lock(mutex);
+        outcome = result;
+        ended = true;
+        changed.notify_all();
+    }
+    Shared::Platform::FtpClientResultPair wait() {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(120), [this] { return ended; });
+        return ended ? outcome : Shared::Platform::FtpClientResultPair(Shared::Platform::fcrFail, "no outcome");
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool ended = false;
+    Shared::Platform::FtpClientResultPair outcome;
+};
+
+class AnyLoopbackJoiner : public Shared::Platform::FTPClientValidationInterface {
+public:
+    bool isTrustedClient(uint32_t) override { return true; }
+    bool isClientAllowedToGetFile(uint32_t, const char *, const char *) override { return true; }
+};
+
+// A host's file server offering the tilesets of hostTilesets, and a joiner
+// that fetches the tileset name from it into joinerRoot with the check a
+// joiner makes: what arrived must be the host's copy, file by file. The
+// joiner's outcome.
+Shared::Platform::FtpClientResultPair fetchAsAJoiner(const std::string &hostTilesets, const std::string &name,
+                                                     const std::string &joinerRoot) {
+    using Shared::Platform::FTPClientThread;
+    using Shared::Platform::FTPServerThread;
+    for (const char *folder : {"none", "tilesets", "temp"}) mkdir((joinerRoot + folder).c_str(), 0755);
+    const int port = ZorvanTest::freeLoopbackPortBlock(22);
+    AnyLoopbackJoiner trust;
+    FTPServerThread server(FTPServerThread::FolderPair(joinerRoot + "none", joinerRoot + "none"),
+                           FTPServerThread::FolderPair(hostTilesets, hostTilesets),
+                           FTPServerThread::FolderPair(joinerRoot + "none", joinerRoot + "none"), false, true, true, port,
+                           8, &trust, joinerRoot + "none");
+    server.start();
+    EXPECT_TRUE(ZorvanTest::waitUntilServing(port));
+    TilesetOutcome outcome;
+    const FTPClientThread::FolderPair none(joinerRoot + "none", joinerRoot + "none");
+    FTPClientThread joiner(port, "127.0.0.1", none, FTPClientThread::FolderPair(joinerRoot + "tilesets", joinerRoot + "tilesets"),
+                           none, none, &outcome, ".7z", "7z", "x -y -o{outputpath} {archivename}", 0, joinerRoot + "temp");
+    joiner.setDownloadCheck([&](Shared::Platform::FtpClientEventKind, const std::string &, const std::string &path,
+                                std::string &reason) {
+        const std::vector<std::string> files = entriesOf(path);
+        bool same = files == entriesOf(hostTilesets + "/" + name);
+        for (const std::string &file : files) {
+            same = same && ZorvanTest::readFileBytes(path + "/" + file) ==
+                               ZorvanTest::readFileBytes(hostTilesets + "/" + name + "/" + file);
+        }
+        if (!same) reason = "Your content differs from the host's: Tileset";
+        return same;
+    });
+    joiner.addTilesetToRequests(name);
+    joiner.start();
+    const Shared::Platform::FtpClientResultPair result = outcome.wait();
+    joiner.setCallbackInterface(nullptr);
+    joiner.shutdownAndWait();
+    server.shutdownAndWait();
+    return result;
+}
+
 // A game killed inside the placement of a replacement, held before either
 // rename that a cut there used to leave the item without its archive:
 // after the next start (the recovery and the sweep of download files) the
@@ -543,10 +619,11 @@ TEST_F(Unpacking, AKillInsideThePlacementLeavesTheItemInPlaceBesideItsOwnArchive
         SCOPED_TRACE(cut.step);
         ASSERT_TRUE(ArchiveUnpacker::removeFolderTree(dir.file("installed/foo")));
         dir.write("installed/foo/old.txt", "foo before");
-        std::ofstream(dir.file("installed/foo.zip"), std::ios::binary) << ZorvanTest::readFileBytes(oldArchive);
+        // Zip archives under the name a host serves an item's archive by.
+        std::ofstream(dir.file("installed/foo.7z"), std::ios::binary) << ZorvanTest::readFileBytes(oldArchive);
         ChildProcess game({"env", std::string(cutPlacementVariable) + "=" + cut.step,
                            "ZORVAN_CUT_FOLDER=" + dir.file("installed/"), "ZORVAN_CUT_ITEM=foo",
-                           "ZORVAN_CUT_ARCHIVE=" + newArchive, "ZORVAN_CUT_KEPT_ARCHIVE=" + dir.file("installed/foo.zip"),
+                           "ZORVAN_CUT_ARCHIVE=" + newArchive, "ZORVAN_CUT_KEPT_ARCHIVE=" + dir.file("installed/foo.7z"),
                            ZorvanTest::ownProgramPath(), "--gtest_filter=CutPlacement.PlacesTheItemUntilKilled"},
                           true);
         std::string rest;
@@ -557,11 +634,16 @@ TEST_F(Unpacking, AKillInsideThePlacementLeavesTheItemInPlaceBesideItsOwnArchive
         DownloadFile::removeAbandoned(dir.file("installed"));
         EXPECT_EQ(cut.content, installed(cut.file));
         EXPECT_EQ(entriesOf(dir.file("installed/foo")), std::vector<std::string>{extractName(cut.file)});
-        EXPECT_TRUE(exists(dir.file("installed/foo.zip"))) << "the item lies without its archive";
-        EXPECT_TRUE(ZorvanTest::readFileBytes(dir.file("installed/foo.zip")) == ZorvanTest::readFileBytes(cut.archive))
+        EXPECT_TRUE(exists(dir.file("installed/foo.7z"))) << "the item lies without its archive";
+        EXPECT_TRUE(ZorvanTest::readFileBytes(dir.file("installed/foo.7z")) == ZorvanTest::readFileBytes(cut.archive))
             << "the item lies beside another copy's archive";
         EXPECT_EQ(entriesOf(dir.file("installed")),
-                  (std::vector<std::string>{"bar", "foo", "foo.zip", "mods", "other.txt"}));
+                  (std::vector<std::string>{"bar", "foo", "foo.7z", "mods", "other.txt"}));
+        const TempDir joiner;
+        const Shared::Platform::FtpClientResultPair fetched =
+            fetchAsAJoiner(dir.file("installed"), "foo", joiner.path());
+        EXPECT_EQ(Shared::Platform::fcrSuccess, fetched.first) << fetched.second;
+        EXPECT_EQ(cut.content, ZorvanTest::readFileBytes(joiner.file(std::string("tilesets/") + cut.file)));
     }
 }
 
