@@ -990,6 +990,46 @@ TEST_F(ModCenterWindow, AHostileCatalogueCannotFillTheUserFolderNorHoldUpTheQueu
     screen->cleanUp();
 }
 
+// A catalogue that names a map like a download file and a tileset with a
+// hidden name: the next start would take the map for a cut download and
+// delete it, and the game would never list the tileset. Each is refused
+// with its reason before anything is fetched, and nothing arrives.
+TEST_F(ModCenterWindow, ACatalogueItemTheGameWouldNeverListIsRefusedWithItsReasonBeforeItsDownload) {
+    Publisher odd;
+    odd.packedWithSevenZip(Kind::tilesets, ".hidden", {".hidden.xml"});
+    fs::copy_file(ZorvanTest::shippedRoot() + "maps/twin_fords.qvm", odd.root.path() + "files/m.download");
+    ASSERT_FALSE(HasFatalFailure());
+    std::string host;
+    const auto web = odd.serve(host);
+    odd.catalogue("showTechsForZorvan.php", "");
+    odd.catalogue("showScenariosForZorvan.php", "");
+    odd.catalogue("showTilesetsForZorvan.php", ".hidden|0|d|" + host + "/files/.hidden.7z|\n");
+    odd.catalogue("showMapsForZorvan.php", "m.download|2|0|d|" + host + "/files/m.download|\n");
+    Config::getInstance().setString("Masterserver", host + "/", true);
+    MenuStateMods *screen = openModCenter(Kind::maps);
+    ASSERT_NE(nullptr, screen);
+    const struct {
+        Kind kind;
+        const char *name;
+        const char *told;
+    } items[] = {{Kind::maps, "m.download",
+                  "The map m.download could not be installed: the map name m.download does not end in .qvm or "
+                  ".xqm"},
+                 {Kind::tilesets, ".hidden",
+                  "The tileset .hidden could not be installed: the name .hidden begins with a dot, which hides it "
+                  "from the game's lists"}};
+    for (const auto &item : items) {
+        install(*screen, item.kind, item.name);
+        const std::string told = lastConsoleLine(*screen);
+        EXPECT_NE(std::string::npos, told.find(item.told)) << told;
+        EXPECT_EQ(std::string::npos, told.find("libcurl")) << told;
+    }
+    for (const char *folder : {"maps", "tilesets"}) {
+        EXPECT_TRUE(fs::is_empty(userData(folder))) << folder;
+    }
+    screen->cleanUp();
+}
+
 // A player without the archive tool the settings name: each archive item
 // says which tool is missing, what to install and the setting that names
 // it, in a line with no transfer library in it, since no transfer failed.
