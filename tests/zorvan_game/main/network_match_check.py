@@ -1925,13 +1925,14 @@ def content_files(root):
     return found
 
 
-def check_lobby_downloads():
+def check_lobby_downloads(home=None):
     """A host whose map and tech tree the joining player lacks: the joiner's
     lobby tells them missing, fetches both from the host's file server, sums
-    them again, and the match starts with both in step."""
+    them again, and the match starts with both in step. A home given is the
+    host's, prepared by the caller."""
     if not check(shutil.which("7z") is not None, "7z is installed (the archive tool of the test's settings)"):
         return
-    home = far_content_home()
+    home = home or far_content_home()
     # Published: the end of the match by SIGTERM sends a last announcement,
     # which must not crash the ending process.
     master = MasterServer()
@@ -1995,6 +1996,44 @@ def check_lobby_downloads():
         report(players)
         master.close()
     frames_agree(players, MATCH_FRAMES, "host and downloader")
+
+def check_cut_placement_served():
+    """A host's game killed inside the placement of a new copy of its tech
+    tree, held before the new archive comes beside the copy (as a debugger
+    holds it): the host's next start leaves the copy beside the archive it
+    was unpacked from, so that the joiner fetches it from the host's file
+    server, sums it as the host's, and both play on it in step. The kill is
+    made by the unpacking tests' program in its role of a placement held
+    before a rename."""
+    cutter = os.environ.get("ZORVAN_PLACEMENT_CUTTER", "")
+    if not check(cutter != "" and os.path.exists(cutter), "the placement cutter is built", cutter):
+        return
+    home = far_content_home()
+    techs = os.path.join(home, ".zorvan", "techs")
+    kept = os.path.join(techs, FAR_TECH + ".7z")
+    new_archive = os.path.join(home, "new-" + FAR_TECH + ".7z")
+    shutil.copyfile(kept, new_archive)
+    transcript = os.path.join(home, "cutter.out")
+    with open(transcript, "w") as out:
+        cut = subprocess.Popen([cutter, "--gtest_filter=CutPlacement.PlacesTheItemUntilKilled"], cwd=home,
+                               stdout=out, stderr=subprocess.STDOUT,
+                               env=dict(os.environ, ZORVAN_CUT_PLACEMENT="archive-in", ZORVAN_CUT_FOLDER=techs + "/",
+                                        ZORVAN_CUT_ITEM=FAR_TECH, ZORVAN_CUT_ARCHIVE=new_archive,
+                                        ZORVAN_CUT_KEPT_ARCHIVE=kept))
+    held = wait_until(lambda: "held before the archive-in" in open(transcript).read() or cut.poll() is not None, 120)
+    cut.kill()
+    cut.wait()
+    if not check(held and "held before the archive-in" in open(transcript).read(),
+                 "the host's install of the new copy is held before its archive comes beside it, and killed",
+                 open(transcript).read()[-1500:]):
+        return
+    check(os.path.isdir(os.path.join(techs, FAR_TECH)) and not os.path.exists(kept),
+          "the kill left the new copy in place without an archive beside it", str(os.listdir(techs)))
+    check_lobby_downloads(home)
+    check(os.path.exists(kept) and open(kept, "rb").read() == open(new_archive, "rb").read() and
+          not [name for name in os.listdir(techs) if name.startswith(".")],
+          "the host's start put the new copy's archive beside it and left nothing of the install",
+          str(os.listdir(techs)))
 
 # ---- The headless server's administrator as a player ----
 
@@ -3116,6 +3155,7 @@ GROUPS = {
     "saved-network-match": check_saved_network_match,
     "autostart-lastgame": check_autostart_last_game,
     "lobby-downloads": check_lobby_downloads,
+    "cut-placement-served": check_cut_placement_served,
     "headless-admin-player": check_headless_admin_player,
     "stalled-record": check_stalled_record,
     "unknown-key-name": check_unknown_key_name,

@@ -12,6 +12,10 @@
 #include "private_network.h"
 #include "temp_dir.h"
 
+#ifndef PLACEMENT_CUTTER
+#define PLACEMENT_CUTTER ""
+#endif
+
 namespace {
 
 std::string quoted(const std::string &text) { return "'" + text + "'"; }
@@ -19,7 +23,8 @@ std::string quoted(const std::string &text) { return "'" + text + "'"; }
 // Runs the script's flow; the script prints each check it made.
 void runFlow(const std::string &flow) {
     const std::string here = ZorvanTest::testSourceDir() + "/zorvan_game/main/";
-    const std::string command = "python3 " + quoted(here + "network_match_check.py") + " " + quoted(flow) + " " +
+    const std::string command = "ZORVAN_PLACEMENT_CUTTER=" + quoted(PLACEMENT_CUTTER) + " python3 " +
+                                quoted(here + "network_match_check.py") + " " + quoted(flow) + " " +
                                 quoted(TALVOR_PROGRAM) + " " + quoted(TALVOR_TEST_BUILD) + " " +
                                 quoted(ZorvanTest::sourceRootDir());
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
@@ -135,6 +140,16 @@ TEST(NetworkMatchProcess, AJoinerFetchesTheHostsNewMapAndTechTreeInItsLobbyAndPl
     ZORVAN_SKIP_WITHOUT_X_TOOLS();
     if (std::system("command -v 7z >/dev/null") != 0) GTEST_SKIP() << "needs 7z";
     runFlow("lobby-downloads");
+}
+
+// A host killed inside the placement of a new copy of its tech tree, before
+// the archive came beside it: after its next start its joiner fetches the
+// tech tree from it, its check accepts it, and both play on it in step.
+TEST(NetworkMatchProcess, AHostKilledInsideAPlacementServesTheCopyItKeptToAJoinerWhoPlaysOnIt) {
+    ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
+    ZORVAN_SKIP_WITHOUT_X_TOOLS();
+    if (std::system("command -v 7z >/dev/null") != 0) GTEST_SKIP() << "needs 7z";
+    runFlow("cut-placement-served");
 }
 
 TEST(NetworkMatchProcess, TheHeadlessServersAdministratorSetsItUpFromItsLobbyScreenAndTheOtherPlayerCannot) {

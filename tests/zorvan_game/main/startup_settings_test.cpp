@@ -122,6 +122,33 @@ TEST(StartupUserFolders, EmptiesTempWithoutFollowingALinkAndMakesTheFolders) {
     config.setString("UserData_Root", "", true);
 }
 
+// A start removes the download files a cut game left in the content
+// folders, and only those: a player's own file, or a catalogue's map, named
+// like a download in another form stays.
+TEST(StartupUserFolders, RemovesOnlyTheDownloadFilesACutGameLeft) {
+    Config &config = ZorvanTest::testGameConfig();
+    TempDir root;
+    config.setString("UserData_Root", root.path(), true);
+    const std::vector<std::string> mapFolders = config.getPathListForType(ptMaps);
+    ASSERT_FALSE(mapFolders.empty());
+    const std::string maps = mapFolders.back() + "/";
+    ASSERT_EQ(0u, maps.find(root.path())) << maps;
+    Shared::PlatformCommon::createDirectoryPaths(maps);
+    const struct {
+        const char *name;
+        bool stays;
+    } files[] = {{"my notes.download", true},
+                 {"m.download", true},
+                 {"m2.download-abc123", true},
+                 {".hills.qvm.download-a1B2c3", false}};
+    for (const auto &f : files) std::ofstream(maps + f.name) << "bytes";
+    prepareUserFolders(config);
+    for (const auto &f : files) {
+        EXPECT_EQ(f.stays, Shared::PlatformCommon::fileExists(maps + f.name)) << f.name;
+    }
+    config.setString("UserData_Root", "", true);
+}
+
 TEST(StartupPlayerId, IsMadeOnceAsALowerCaseUuid) {
     Config &config = ZorvanTest::testGameConfig();
     config.setString("PlayerId", "");

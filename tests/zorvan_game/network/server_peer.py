@@ -5,7 +5,7 @@ encoding with struct and zlib alone, and able to misbehave on purpose.
 server_peer.py HOST PORT [options] [actions...]
 Options: --bind ADDR (source address), --version TEXT, --uuid TEXT, --name TEXT,
 --key-delta N (answer the greeting with key + N), --out DIR (launch blocks are
-written there), --life SECONDS, --rcvbuf BYTES, --bad N (N connections that each
+written there; without it none is kept), --life SECONDS, --rcvbuf BYTES, --bad N (N connections that each
 send a chat text before the handshake; prints "attempt <i> greeted|refused"),
 --secret HEX (the rejoin secret returned in the tail of the reply's version
 field, bytes 95..126, after the version text's zero), --unterminated (the
@@ -283,9 +283,13 @@ def main():
                     print('text %s' % unpack('500scc60s', body)[0], flush=True)
             elif kind in (4, 12):
                 launches += 1
-                path = os.path.join(opts['--out'] or '.', '%s-%d-%d.bin' % (opts['--uuid'], kind, launches))
-                with open(path, 'wb') as out:
-                    out.write(body)
+                # Written only into the folder the test gave: never into
+                # the folder the peer was started in, which may be a checkout.
+                path = '-'
+                if opts['--out']:
+                    path = os.path.join(opts['--out'], '%s-%d-%d.bin' % (opts['--uuid'], kind, launches))
+                    with open(path, 'wb') as out:
+                        out.write(body)
                 print('launch %d %s' % (kind, path), flush=True)
             else:
                 print('msg %d' % kind, flush=True)

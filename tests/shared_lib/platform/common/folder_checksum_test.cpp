@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "platform/common/cache_manager.h"
 #include "platform/common/crc_cache.h"
 #include "platform/common/shell_commands.h"
@@ -541,3 +542,43 @@ TEST_F(FolderChecksumTest, ConcurrentQueriesOnSharedMapsAgree) {
 }
 
 }  // namespace
+
+namespace {
+
+const char *const unsetFolderRole = "ZORVAN_CRC_CACHE_UNSET_FOLDER";
+
+}  // namespace
+
+// Run only in a process of its own, started by the test below in a folder
+// of that test's: writes a cache file without a cache folder set, as a tool
+// or a test that never sets one does, and says where it went.
+TEST(CrcCacheFolder, WritesACacheFileWithoutAFolderSet) {
+    if (!ZorvanTest::inTestRole(unsetFolderRole, "write")) GTEST_SKIP() << "runs only inside the unset-folder test";
+    setCrcCacheFolder("");
+    setCrcCacheVersionText("v1.0");
+    setCrcCacheBuildText("build-7");
+    const std::string cacheFile = getFormattedCRCCacheFileName(CrcCacheKeys("lookup", "key"));
+    saveCrcCacheFile(cacheFile, 7, "d");
+    std::printf("wrote %s %s\n", cacheFile.c_str(), std::filesystem::exists(cacheFile) ? "there" : "missing");
+}
+
+// A process whose cache folder is never set keeps its cache files in a
+// folder of its own, never in the folder it was started in (a checkout,
+// when a developer runs a test from there), and that folder goes with it.
+TEST(CrcCacheFolder, AnUnsetFolderIsNeverTheWorkingFolderAndGoesWithTheProcess) {
+    ZorvanTest::TempDir work;
+    ZorvanTest::ChildProcess writer({"env", "-C", work.path(), std::string(unsetFolderRole) + "=write",
+                                     ZorvanTest::ownProgramPath(),
+                                     "--gtest_filter=CrcCacheFolder.WritesACacheFileWithoutAFolderSet"},
+                                    true);
+    std::string wrote;
+    ASSERT_TRUE(writer.waitForLine("wrote ", wrote, 60000)) << writer.transcript();
+    ASSERT_TRUE(writer.waitForExit(60000));
+    const std::string cacheFile = wrote.substr(0, wrote.rfind(' '));
+    EXPECT_EQ("there", wrote.substr(wrote.rfind(' ') + 1));
+    EXPECT_EQ('/', cacheFile[0]) << cacheFile;
+    EXPECT_NE(0u, cacheFile.find(work.path())) << cacheFile;
+    EXPECT_TRUE(std::filesystem::is_empty(work.path())) << "the working folder holds nothing";
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(cacheFile).parent_path()))
+        << "the process's own cache folder stays after it";
+}

@@ -1,27 +1,76 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "child_process.h"
+#include "ftp_test_client.h"
 #include "platform/posix/archive_unpacker.h"
 #include "platform/posix/download_file.h"
+#include "platform/posix/miniftpclient.h"
+#include "platform/posix/miniftpserver.h"
 #include "temp_dir.h"
 
 using Shared::Platform::ArchiveUnpacker;
 using Shared::Platform::DownloadFile;
 using ZorvanTest::ChildProcess;
 using ZorvanTest::TempDir;
+
+// A process of the cut-placement tests (below) stops before one rename of
+// the placement, as a debugger or strace holds it there, until it is
+// killed: before the exchange of the item's folders ("exchange"), or before
+// the new archive comes beside the item ("archive-in", the rename onto the
+// kept archive's name). Every other process of these tests renames as ever.
+namespace {
+
+const char *const cutPlacementVariable = "ZORVAN_CUT_PLACEMENT";
+
+void holdBeforeRename(const char *to, unsigned int flags) {
+    static const char *const step = std::getenv(cutPlacementVariable);
+    static const char *const kept = std::getenv("ZORVAN_CUT_KEPT_ARCHIVE");
+    if (step == nullptr || kept == nullptr) return;
+    const bool exchange = (flags & RENAME_EXCHANGE) != 0;
+    if ((std::strcmp(step, "exchange") == 0 && exchange) ||
+        (std::strcmp(step, "archive-in") == 0 && !exchange && std::strcmp(to, kept) == 0)) {
+        std::printf("held before the %s\n", step);
+        std::fflush(stdout);
+        for (;;) pause();
+    }
+}
+
+}  // namespace
+
+extern "C" int renameat2(int fromFolder, const char *from, int toFolder, const char *to, unsigned int flags) noexcept {
+    holdBeforeRename(to, flags);
+    static const auto real = reinterpret_cast<int (*)(int, const char *, int, const char *, unsigned int)>(
+        dlsym(RTLD_NEXT, "renameat2"));
+    return real(fromFolder, from, toFolder, to, flags);
+}
+
+extern "C" int rename(const char *from, const char *to) noexcept {
+    holdBeforeRename(to, 0);
+    static const auto real = reinterpret_cast<int (*)(const char *, const char *)>(dlsym(RTLD_NEXT, "rename"));
+    return real(from, to);
+}
 
 namespace {
 
@@ -51,6 +100,8 @@ bool haveSevenZip() {
 }
 
 bool exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
+
+std::string extractName(const std::string &path) { return path.substr(path.rfind('/') + 1); }
 
 // The entries of a folder, hidden ones too, in ls order.
 std::vector<std::string> entriesOf(const std::string &folder) {
@@ -436,7 +487,7 @@ TEST_F(Unpacking, NothingNamedLikeAStagingFolderComesBesideTheContent) {
 // only with the item it holds, and one refused leaves the old pair as it was.
 TEST_F(Unpacking, TheArchiveKeptBesideAnItemIsTheOneItCameFrom) {
     dir.write("installed/foo.zip", "the archive of foo before");
-    const std::string download = dir.file("installed/foo.zip.download-abcdef");
+    const std::string download = dir.file("installed/.foo.zip.download-abcdef");
     const std::string kept = dir.file("installed/foo.zip");
     writeZip(download, {{"foo/new.txt", "foo after"}});
     const std::string downloaded = ZorvanTest::readFileBytes(download);
@@ -460,6 +511,187 @@ TEST_F(Unpacking, TheArchiveKeptBesideAnItemIsTheOneItCameFrom) {
               (std::vector<std::string>{"bar", "foo", "foo.zip", "mods", "other.txt"}));
 }
 
+// Run only in a process of its own, which the test below kills: installs the
+// item ZORVAN_CUT_ITEM from the archive ZORVAN_CUT_ARCHIVE into the folder
+// ZORVAN_CUT_FOLDER as a download does (from a download file beside it, the
+// archive kept as ZORVAN_CUT_KEPT_ARCHIVE), held before a rename.
+TEST(CutPlacement, PlacesTheItemUntilKilled) {
+    if (std::getenv(cutPlacementVariable) == nullptr) GTEST_SKIP() << "runs only inside the cut-placement tests";
+    const DownloadFile download(std::getenv("ZORVAN_CUT_KEPT_ARCHIVE"));
+    ASSERT_TRUE(download.isOpen());
+    std::ofstream(download.path(), std::ios::binary) << ZorvanTest::readFileBytes(std::getenv("ZORVAN_CUT_ARCHIVE"));
+    std::string reason;
+    const bool placed = sevenZip.unpack(download.path(), std::getenv("ZORVAN_CUT_FOLDER"), std::getenv("ZORVAN_CUT_ITEM"),
+                                        nullptr, reason, ArchiveUnpacker::ItemCheck(), ArchiveUnpacker::Bounds(),
+                                        std::getenv("ZORVAN_CUT_KEPT_ARCHIVE"));
+    std::printf("never held: %s %s\n", placed ? "placed" : "failed", reason.c_str());
+}
+
+// What a joiner's download worker tells of the one tileset it fetches.
+class TilesetOutcome : public Shared::Platform::FTPClientCallbackInterface {
+public:
+    void FTPClient_CallbackEvent(const std::string &, Shared::Platform::FtpClientEventKind kind,
+                                 const Shared::Platform::FtpClientResultPair &result, void *) override {
+        if (kind != Shared::Platform::fceTileset) return;
+        std::lock_guard<std::mutex> lock(mutex);
+        outcome = result;
+        ended = true;
+        changed.notify_all();
+    }
+    Shared::Platform::FtpClientResultPair wait() {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(120), [this] { return ended; });
+        return ended ? outcome : Shared::Platform::FtpClientResultPair(Shared::Platform::fcrFail, "no outcome");
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool ended = false;
+    Shared::Platform::FtpClientResultPair outcome;
+};
+
+class AnyLoopbackJoiner : public Shared::Platform::FTPClientValidationInterface {
+public:
+    bool isTrustedClient(uint32_t) override { return true; }
+    bool isClientAllowedToGetFile(uint32_t, const char *, const char *) override { return true; }
+};
+
+// A host's file server offering the tilesets of hostTilesets, and a joiner
+// that fetches the tileset name from it into joinerRoot with the check a
+// joiner makes: what arrived must be the host's copy, file by file. The
+// joiner's outcome.
+Shared::Platform::FtpClientResultPair fetchAsAJoiner(const std::string &hostTilesets, const std::string &name,
+                                                     const std::string &joinerRoot) {
+    using Shared::Platform::FTPClientThread;
+    using Shared::Platform::FTPServerThread;
+    for (const char *folder : {"none", "tilesets", "temp"}) mkdir((joinerRoot + folder).c_str(), 0755);
+    const int port = ZorvanTest::freeLoopbackPortBlock(22);
+    AnyLoopbackJoiner trust;
+    FTPServerThread server(FTPServerThread::FolderPair(joinerRoot + "none", joinerRoot + "none"),
+                           FTPServerThread::FolderPair(hostTilesets, hostTilesets),
+                           FTPServerThread::FolderPair(joinerRoot + "none", joinerRoot + "none"), false, true, true, port,
+                           8, &trust, joinerRoot + "none");
+    server.start();
+    EXPECT_TRUE(ZorvanTest::waitUntilServing(port));
+    TilesetOutcome outcome;
+    const FTPClientThread::FolderPair none(joinerRoot + "none", joinerRoot + "none");
+    FTPClientThread joiner(port, "127.0.0.1", none, FTPClientThread::FolderPair(joinerRoot + "tilesets", joinerRoot + "tilesets"),
+                           none, none, &outcome, ".7z", "7z", "x -y -o{outputpath} {archivename}", 0, joinerRoot + "temp");
+    joiner.setDownloadCheck([&](Shared::Platform::FtpClientEventKind, const std::string &, const std::string &path,
+                                std::string &reason) {
+        const std::vector<std::string> files = entriesOf(path);
+        bool same = files == entriesOf(hostTilesets + "/" + name);
+        for (const std::string &file : files) {
+            same = same && ZorvanTest::readFileBytes(path + "/" + file) ==
+                               ZorvanTest::readFileBytes(hostTilesets + "/" + name + "/" + file);
+        }
+        if (!same) reason = "Your content differs from the host's: Tileset";
+        return same;
+    });
+    joiner.addTilesetToRequests(name);
+    joiner.start();
+    const Shared::Platform::FtpClientResultPair result = outcome.wait();
+    joiner.setCallbackInterface(nullptr);
+    joiner.shutdownAndWait();
+    server.shutdownAndWait();
+    return result;
+}
+
+// A game killed inside the placement of a replacement, held before either
+// rename that a cut there used to leave the item without its archive:
+// after the next start (the recovery and the sweep of download files) the
+// copy in place lies beside the archive it was unpacked from, the old with
+// the old or the new with the new, and nothing else of the install is left.
+TEST_F(Unpacking, AKillInsideThePlacementLeavesTheItemInPlaceBesideItsOwnArchive) {
+    const std::string oldArchive = dir.file("old.zip");
+    const std::string newArchive = dir.file("new.zip");
+    writeZip(oldArchive, {{"foo/old.txt", "foo before"}});
+    writeZip(newArchive, {{"foo/new.txt", "foo after"}});
+    const struct {
+        const char *step;
+        const char *file;
+        const char *content;
+        std::string archive;
+    } cuts[] = {{"exchange", "foo/old.txt", "foo before", oldArchive},
+                {"archive-in", "foo/new.txt", "foo after", newArchive}};
+    for (const auto &cut : cuts) {
+        SCOPED_TRACE(cut.step);
+        ASSERT_TRUE(ArchiveUnpacker::removeFolderTree(dir.file("installed/foo")));
+        dir.write("installed/foo/old.txt", "foo before");
+        // Zip archives under the name a host serves an item's archive by.
+        std::ofstream(dir.file("installed/foo.7z"), std::ios::binary) << ZorvanTest::readFileBytes(oldArchive);
+        ChildProcess game({"env", std::string(cutPlacementVariable) + "=" + cut.step,
+                           "ZORVAN_CUT_FOLDER=" + dir.file("installed/"), "ZORVAN_CUT_ITEM=foo",
+                           "ZORVAN_CUT_ARCHIVE=" + newArchive, "ZORVAN_CUT_KEPT_ARCHIVE=" + dir.file("installed/foo.7z"),
+                           ZorvanTest::ownProgramPath(), "--gtest_filter=CutPlacement.PlacesTheItemUntilKilled"},
+                          true);
+        std::string rest;
+        ASSERT_TRUE(game.waitForLine("held before the ", rest, 60000)) << game.transcript();
+        ASSERT_EQ(0, kill(game.processId(), SIGKILL));
+        ASSERT_TRUE(game.waitForExit(30000));
+        ArchiveUnpacker::recoverCutUnpacks(dir.file("installed"));
+        DownloadFile::removeAbandoned(dir.file("installed"));
+        EXPECT_EQ(cut.content, installed(cut.file));
+        EXPECT_EQ(entriesOf(dir.file("installed/foo")), std::vector<std::string>{extractName(cut.file)});
+        EXPECT_TRUE(exists(dir.file("installed/foo.7z"))) << "the item lies without its archive";
+        EXPECT_TRUE(ZorvanTest::readFileBytes(dir.file("installed/foo.7z")) == ZorvanTest::readFileBytes(cut.archive))
+            << "the item lies beside another copy's archive";
+        EXPECT_EQ(entriesOf(dir.file("installed")),
+                  (std::vector<std::string>{"bar", "foo", "foo.7z", "mods", "other.txt"}));
+        const TempDir joiner;
+        const Shared::Platform::FtpClientResultPair fetched =
+            fetchAsAJoiner(dir.file("installed"), "foo", joiner.path());
+        EXPECT_EQ(Shared::Platform::fcrSuccess, fetched.first) << fetched.second;
+        EXPECT_EQ(cut.content, ZorvanTest::readFileBytes(joiner.file(std::string("tilesets/") + cut.file)));
+    }
+}
+
+// Another game of the user stopped in the middle of its placement (in a
+// debugger, or suspended from its terminal) holds the content folder's lock
+// for 15 s here: a cancel ends the install's wait for it at once, and with
+// no cancel the wait ends at its bound; either way with its reason and
+// nothing placed.
+TEST_F(Unpacking, AnInstallWaitsForAnotherGamesPlacementOnlyUntilACancelOrItsBound) {
+    const std::string archive = dir.file("download.zip");
+    writeZip(archive, {{"foo/new.txt", "foo after"}});
+    ChildProcess otherGame({"python3", "-c",
+                            "import fcntl,os,sys,time\nfd=os.open(sys.argv[1],os.O_RDONLY)\n"
+                            "fcntl.flock(fd,fcntl.LOCK_EX)\nprint('held',flush=True)\ntime.sleep(15)\n",
+                            dir.file("installed")},
+                           true);
+    std::string rest;
+    ASSERT_TRUE(otherGame.waitForLine("held", rest, 30000)) << otherGame.transcript();
+    using Clock = std::chrono::steady_clock;
+    const struct {
+        const char *what;
+        long cancelAfterMillis;  // 0: never
+        long waitMillis;
+        std::string reason;
+    } cases[] = {{"a cancel", 300, 20000, ArchiveUnpacker::placementCancelledReason()},
+                 {"the bound", 0, 500, ArchiveUnpacker::placementHeldReason(500)}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Clock::time_point started = Clock::now();
+        ArchiveUnpacker::Bounds bounds;
+        bounds.placementWaitMillis = c.waitMillis;
+        bounds.cancelled = [&] {
+            return c.cancelAfterMillis > 0 && Clock::now() - started > std::chrono::milliseconds(c.cancelAfterMillis);
+        };
+        std::string reason;
+        EXPECT_FALSE(sevenZip.unpack(archive, dir.file("installed"), "foo", nullptr, reason,
+                                     ArchiveUnpacker::ItemCheck(), bounds));
+        const long took = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
+        EXPECT_EQ(c.reason, reason);
+        // A second past the cancel or the bound, far from the 15 s the other
+        // game holds the lock; the unpacking before it takes a moment.
+        EXPECT_LT(took, (c.cancelAfterMillis > 0 ? c.cancelAfterMillis : c.waitMillis) + 1000) << "waited ms";
+        expectInstalledAsBefore();
+    }
+    otherGame.terminate();
+}
+
 // Downloads cut short by a kill are removed at the next start, empty or not;
 // what a running game writes is left alone.
 TEST(DownloadFiles, TheOnesNoRunningGameHoldsAreRemoved) {
@@ -469,22 +701,30 @@ TEST(DownloadFiles, TheOnesNoRunningGameHoldsAreRemoved) {
     ASSERT_TRUE(held.isOpen() && twin.isOpen());
     EXPECT_NE(held.path(), twin.path()) << "two downloads of one item write files of their own";
     dir.write(held.path().substr(dir.path().size()), "being written");
+    EXPECT_EQ(0u, held.path().find(dir.file(".held.7z.download-"))) << held.path();
+    // Only the form a game gives its download files is taken for one: the
+    // names a player or a catalogue may give stay.
     const struct {
         const char *name;
         const char *bytes;
         bool stays;
     } files[] = {
-        {"cut.7z.download-a1b2c3", "half", false},
-        {"cut.qvm.download", "left by an older game", false},
-        {"empty.7z.download-d4e5f6", "", false},
+        {".cut.7z.download-a1B2c3", "half", false},
+        {".empty.qvm.download-d4e5f6", "", false},
         {"cut.7z", "not a download", true},
+        {"my notes.download", "a player's own", true},
+        {"m2.download-abc123", "a catalogue's name", true},
+        {"cut.qvm.download", "no game of this form makes", true},
+        {".cut.7z.download-a1b2", "too short", true},
+        {".cut.7z.download-a1b2c!", "not a unique part", true},
+        {".download-abcdef", "names no destination", true},
         {"mine.download-notes", "a name that only looks like one", true},
     };
     for (const auto &f : files) dir.write(f.name, f.bytes);
-    dir.write("folder.7z.download-j1k2l3/x", "a folder is no download");
+    dir.write(".folder.7z.download-j1k2l3/x", "a folder is no download");
     DownloadFile::removeAbandoned(dir.path());
     for (const auto &f : files) EXPECT_EQ(f.stays, exists(dir.file(f.name))) << f.name;
-    EXPECT_TRUE(exists(dir.file("folder.7z.download-j1k2l3/x")));
+    EXPECT_TRUE(exists(dir.file(".folder.7z.download-j1k2l3/x")));
     EXPECT_EQ("being written", ZorvanTest::readFileBytes(held.path()));
     EXPECT_TRUE(exists(twin.path()));
 }

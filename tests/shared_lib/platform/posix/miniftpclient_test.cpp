@@ -196,6 +196,21 @@ protected:
         client->start();
     }
 
+    // The host's folder "work/web" served over http on loopback; base is its
+    // address, ending in "/".
+    std::unique_ptr<ChildProcess> serveWebFolder(int &httpPort, std::string &base) {
+        httpPort = ZorvanTest::freeLoopbackPort();
+        auto web = std::make_unique<ChildProcess>(std::vector<std::string>{"python3", "-u", "-m", "http.server",
+                                                                           std::to_string(httpPort), "--bind",
+                                                                           "127.0.0.1", "--directory",
+                                                                           host.file("work/web")},
+                                                  true);
+        std::string rest;
+        EXPECT_TRUE(web->waitForLine("Serving HTTP", rest, 30000)) << web->transcript();
+        base = "http://127.0.0.1:" + std::to_string(httpPort) + "/";
+        return web;
+    }
+
     TempDir host;
     TempDir local;
     int port = 0;
@@ -244,6 +259,63 @@ TEST_F(ContentDownload, MapsComeFromThePeersAccountsInTheirOrder) {
     std::sort(arrived.begin(), arrived.end());
     EXPECT_EQ(arrived, (std::vector<std::string>{"empty.qvm", "only_x.xqm", "plain.qvm"}));
     EXPECT_EQ(recorder.count(fceMap, "only_x"), 1);
+}
+
+// Names the game would never list, or that the next start would take for a
+// file of its own beside the content, are refused with the reason before
+// anything is fetched: a catalogue's map without a map's extension (the
+// catalogue names a map by its file name) and any name that begins with a
+// dot, from a catalogue or a host. A host names its map without the
+// extension, which the download adds.
+TEST_F(ContentDownload, NamesTheGameWouldNeverListAreRefusedBeforeAnythingIsFetched) {
+    host.write("work/web/m.download", "a map under a download's name");
+    host.write("work/web/m2.download-abc123", "a map under a download's name");
+    host.write("work/web/.hidden.7z", "an archive");
+    host.write("maps/hills.qvm", "the host's own map");
+    host.write("maps/.hidden.qvm", "a hidden map");
+    host.write("tilesets_custom/.hidden.7z", "an archive");
+    int httpPort = 0;
+    std::string base;
+    const std::unique_ptr<ChildProcess> web = serveWebFolder(httpPort, base);
+    ASSERT_FALSE(HasFatalFailure());
+    startClient();
+    const std::string dotReason = " begins with a dot, which hides it from the game's lists";
+    const struct {
+        FtpClientEventKind kind;
+        std::string name;
+        std::string url;
+        std::string reason;
+    } refused[] = {
+        {fceMap, "m.download", base + "m.download",
+         "the map name m.download does not end in .qvm or .xqm, as the name of every map the game lists does"},
+        {fceMap, "m2.download-abc123", base + "m2.download-abc123",
+         "the map name m2.download-abc123 does not end in .qvm or .xqm, as the name of every map the game lists "
+         "does"},
+        {fceTileset, ".hidden", base + ".hidden.7z", "the name .hidden" + dotReason},
+        {fceTileset, ".hidden", "", "the name .hidden" + dotReason},
+        {fceMap, ".hidden", "", "the name .hidden" + dotReason},
+    };
+    for (const auto &r : refused) {
+        if (r.kind == fceMap) {
+            client->addMapToRequests(r.name, r.url);
+        } else {
+            client->addTilesetToRequests(r.name, r.url);
+        }
+    }
+    client->addMapToRequests("hills");
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.name + " " + r.url);
+        const Event event = recorder.waitFor(r.kind, r.name);
+        EXPECT_EQ(fcrNotInstalled, event.result);
+        EXPECT_EQ(r.reason, event.text);
+    }
+    const Event hills = recorder.waitFor(fceMap, "hills");
+    EXPECT_EQ(fcrSuccess, hills.result) << hills.text;
+    EXPECT_EQ("the host's own map", ZorvanTest::readFileBytes(local.file("maps/user/hills.qvm")));
+    EXPECT_EQ(entriesOf(local.file("maps/user")), std::vector<std::string>{"hills.qvm"});
+    EXPECT_TRUE(entriesOf(local.file("tilesets/user")).empty());
+    web->terminate();
+    EXPECT_EQ(std::string::npos, web->transcript().find("GET /")) << web->transcript();
 }
 
 // A host's file port that takes the connection and never answers: the wait
@@ -409,13 +481,10 @@ TEST_F(ContentDownload, UrlsAndHostFilesOverHttpAndFtp) {
         host.write("work/pack/readme.txt", "packed");
         makeSevenZip(host, "work/pack", host.file("work/web/pack.7z"));
     }
-    const int httpPort = ZorvanTest::freeLoopbackPort();
-    ChildProcess web({"python3", "-u", "-m", "http.server", std::to_string(httpPort), "--bind", "127.0.0.1",
-                      "--directory", host.file("work/web")},
-                     true);
-    std::string rest;
-    ASSERT_TRUE(web.waitForLine("Serving HTTP", rest, 30000)) << web.transcript();
-    const std::string base = "http://127.0.0.1:" + std::to_string(httpPort) + "/";
+    int httpPort = 0;
+    std::string base;
+    const std::unique_ptr<ChildProcess> web = serveWebFolder(httpPort, base);
+    ASSERT_FALSE(HasFatalFailure());
     startClient();
 
     const struct {
@@ -657,7 +726,7 @@ TEST_F(ContentDownload, AQuitDuringADownloadRemovesThePartialFileAndEndsTheLoop)
         partial = downloadFilesIn(local.file("maps/user"));
     }
     ASSERT_EQ(1u, partial.size());
-    EXPECT_EQ(0u, partial[0].find(local.file("maps/user/slow.qvm.download-"))) << partial[0];
+    EXPECT_EQ(0u, partial[0].find(local.file("maps/user/.slow.qvm.download-"))) << partial[0];
     client->signalQuit();
     const Event event = recorder.waitFor(fceMap, "slow.qvm");
     EXPECT_NE(event.result, fcrSuccess);

@@ -6,7 +6,10 @@
 // removal, and leaving while the server holds its answer.
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
 #include <sys/types.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -48,6 +51,7 @@
 #include "menu/menu_state_root.h"
 #include "menu/mods/menu_state_mods.h"
 #include "network/mod_catalogue.h"
+#include "platform/sdl/window.h"
 #include "temp_dir.h"
 #include "util/checksum.h"
 
@@ -197,6 +201,22 @@ protected:
         publisher.reset();
         start.close();
         program = nullptr;
+    }
+
+    // The program of a process started in the role the variable names, at
+    // the top menu over the catalogue the other variable gives, with the
+    // settings the role changes.
+    static void openInRole(const char *roleVariable, const char *masterServerVariable,
+                           const std::function<void(Config &)> &roleSettings) {
+        if (!ZorvanTest::inTestRole(roleVariable, "install") || !start.beginSettings(screenW, screenH)) return;
+        Config &config = ZorvanTest::shippedGameConfig();
+        config.setBool("EnableFTPServer", false, true);
+        config.setString("Masterserver", std::getenv(masterServerVariable), true);
+        roleSettings(config);
+        start.open();
+        registerGameServerInterface();
+        program = start.program;
+        program->setState(new MainMenu(program));
     }
 
     static void publish() {
@@ -970,6 +990,46 @@ TEST_F(ModCenterWindow, AHostileCatalogueCannotFillTheUserFolderNorHoldUpTheQueu
     screen->cleanUp();
 }
 
+// A catalogue that names a map like a download file and a tileset with a
+// hidden name: the next start would take the map for a cut download and
+// delete it, and the game would never list the tileset. Each is refused
+// with its reason before anything is fetched, and nothing arrives.
+TEST_F(ModCenterWindow, ACatalogueItemTheGameWouldNeverListIsRefusedWithItsReasonBeforeItsDownload) {
+    Publisher odd;
+    odd.packedWithSevenZip(Kind::tilesets, ".hidden", {".hidden.xml"});
+    fs::copy_file(ZorvanTest::shippedRoot() + "maps/twin_fords.qvm", odd.root.path() + "files/m.download");
+    ASSERT_FALSE(HasFatalFailure());
+    std::string host;
+    const auto web = odd.serve(host);
+    odd.catalogue("showTechsForZorvan.php", "");
+    odd.catalogue("showScenariosForZorvan.php", "");
+    odd.catalogue("showTilesetsForZorvan.php", ".hidden|0|d|" + host + "/files/.hidden.7z|\n");
+    odd.catalogue("showMapsForZorvan.php", "m.download|2|0|d|" + host + "/files/m.download|\n");
+    Config::getInstance().setString("Masterserver", host + "/", true);
+    MenuStateMods *screen = openModCenter(Kind::maps);
+    ASSERT_NE(nullptr, screen);
+    const struct {
+        Kind kind;
+        const char *name;
+        const char *told;
+    } items[] = {{Kind::maps, "m.download",
+                  "The map m.download could not be installed: the map name m.download does not end in .qvm or "
+                  ".xqm"},
+                 {Kind::tilesets, ".hidden",
+                  "The tileset .hidden could not be installed: the name .hidden begins with a dot, which hides it "
+                  "from the game's lists"}};
+    for (const auto &item : items) {
+        install(*screen, item.kind, item.name);
+        const std::string told = lastConsoleLine(*screen);
+        EXPECT_NE(std::string::npos, told.find(item.told)) << told;
+        EXPECT_EQ(std::string::npos, told.find("libcurl")) << told;
+    }
+    for (const char *folder : {"maps", "tilesets"}) {
+        EXPECT_TRUE(fs::is_empty(userData(folder))) << folder;
+    }
+    screen->cleanUp();
+}
+
 // A player without the archive tool the settings name: each archive item
 // says which tool is missing, what to install and the setting that names
 // it, in a line with no transfer library in it, since no transfer failed.
@@ -1109,22 +1169,16 @@ const char *const cutRoleVariable = "ZORVAN_CUT_INSTALL_ROLE";
 class ModCenterToBeCut : public ModCenterWindow {
 protected:
     static void SetUpTestSuite() {
-        if (!ZorvanTest::inTestRole(cutRoleVariable, "install") || !start.beginSettings(screenW, screenH)) return;
-        Config &config = ZorvanTest::shippedGameConfig();
-        config.setBool("EnableFTPServer", false, true);
-        config.setString("Masterserver", std::getenv("ZORVAN_CUT_MASTER_SERVER"), true);
-        // Far more small files than the shipped bounds let in, unpacked by
-        // a slow tool, so that the install is cut in the middle whatever
-        // the machine's speed.
-        config.setInt("DownloadMaxUnpackedEntries", 1000000, true);
-        config.setInt("DownloadUnpackedSizeFactor", 100000, true);
-        config.setString("FileArchiveExtractCommand",
-                         "python3 " + ZorvanTest::testSourceDir() + "/support/slow_archive_tool.py", true);
-        config.setString("FileArchiveExtractCommandParameters", "x -y -o{outputpath} {archivename}", true);
-        start.open();
-        registerGameServerInterface();
-        program = start.program;
-        program->setState(new MainMenu(program));
+        openInRole(cutRoleVariable, "ZORVAN_CUT_MASTER_SERVER", [](Config &config) {
+            // Far more small files than the shipped bounds let in, unpacked
+            // by a slow tool, so that the install is cut in the middle
+            // whatever the machine's speed.
+            config.setInt("DownloadMaxUnpackedEntries", 1000000, true);
+            config.setInt("DownloadUnpackedSizeFactor", 100000, true);
+            config.setString("FileArchiveExtractCommand",
+                             "python3 " + ZorvanTest::testSourceDir() + "/support/slow_archive_tool.py", true);
+            config.setString("FileArchiveExtractCommandParameters", "x -y -o{outputpath} {archivename}", true);
+        });
     }
     void SetUp() override {
         if (program == nullptr) GTEST_SKIP() << "runs only inside the cut-install test";
@@ -1268,6 +1322,90 @@ struct RemoveAfter {
         fs::remove_all(folder, ignored);
     }
 };
+
+const char *const quitRoleVariable = "ZORVAN_QUIT_INSTALL_ROLE";
+
+// Run only in a process of its own, which the test below closes: the mod
+// center over the catalogue it is given installs the tileset "held_fen",
+// running as the game's main loop runs until its window is closed (a
+// SIGTERM closes it); then the program is let go as the game's end lets it
+// go.
+class ModCenterToBeQuit : public ModCenterWindow {
+protected:
+    static void SetUpTestSuite() { openInRole(quitRoleVariable, "ZORVAN_QUIT_MASTER_SERVER", [](Config &) {}); }
+    void SetUp() override {
+        if (program == nullptr) GTEST_SKIP() << "runs only inside the quit-during-install test";
+        menu = dynamic_cast<MainMenu *>(program->getState());
+    }
+};
+
+TEST_F(ModCenterToBeQuit, InstallsItsTilesetUntilQuit) {
+    std::printf("root %s\n", userData("").c_str());
+    MenuStateMods *screen = openModCenter(Kind::tilesets);
+    ASSERT_NE(nullptr, screen);
+    select(*screen, Kind::tilesets, "held_fen");
+    clickOn(*screen, screen->getColumn(Kind::tilesets).buttonInstall);
+    std::printf("installing\n");
+    std::fflush(stdout);
+    while (Shared::Platform::Window::handleEvent()) {
+        screen->update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::printf("window closed\n");
+    std::fflush(stdout);
+}
+
+// Another game of the user stopped inside its placement (a debugger, a
+// suspended terminal) holds the tilesets folder's lock for a minute while
+// the game installs a tileset there: closing the game meanwhile ends its
+// process normally and at once, not once the other game lets go.
+TEST(ModCenterQuitInstall, ClosingTheGameWhileAnotherGameHoldsTheFolderEndsItNormally) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    Publisher held;
+    held.zipped("held_fen.7z", "z.writestr('held_fen/held_fen.xml', '<tileset/>')");
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    std::string host;
+    const auto web = held.serve(host);
+    held.tilesetsAlone("held_fen|0|d|" + host + "/files/held_fen.7z|\n");
+    ZorvanTest::ChildProcess game({"env", std::string(quitRoleVariable) + "=install",
+                                   "ZORVAN_QUIT_MASTER_SERVER=" + host + "/", "ALSOFT_DRIVERS=null",
+                                   ZorvanTest::ownProgramPath(),
+                                   "--gtest_filter=ModCenterToBeQuit.InstallsItsTilesetUntilQuit"},
+                                  true);
+    std::string root;
+    ASSERT_TRUE(game.waitForLine("root ", root, 60000)) << game.transcript();
+    const RemoveAfter removeAfter{root};
+    const std::string tilesets = root + "tilesets";
+    fs::create_directories(tilesets);
+    const int folder = open(tilesets.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_LE(0, folder);
+    ASSERT_EQ(0, flock(folder, LOCK_EX)) << "the other game's hold";
+    std::string rest;
+    ASSERT_TRUE(game.waitForLine("installing", rest, 60000)) << game.transcript();
+    // The download is small: within a few seconds the install waits on the
+    // lock, with its archive unpacked beside the content.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (stagingFolders(tilesets).empty() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_FALSE(stagingFolders(tilesets).empty()) << "the install never came to its placement";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto closed = std::chrono::steady_clock::now();
+    ASSERT_EQ(0, kill(game.processId(), SIGTERM));
+    EXPECT_TRUE(game.waitForLine("window closed", rest, 60000)) << game.transcript();
+    while (game.readLine(rest, 60000)) {
+    }
+    int code = -1;
+    EXPECT_TRUE(game.waitForExit(60000, &code)) << game.transcript();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed);
+    EXPECT_EQ(0, code) << game.transcript();
+    EXPECT_NE(std::string::npos, game.transcript().find("[  PASSED  ] 1 test")) << game.transcript();
+    // Unbounded, the wait held the end until the worker's stop gave up on it
+    // (6 s); a loaded machine ends far sooner than this.
+    EXPECT_LT(took.count(), 4000) << "ms from the close to the end of the process";
+    close(folder);
+    EXPECT_FALSE(fs::exists(tilesets + "/held_fen")) << "nothing placed";
+}
 
 // The content checksum of the item the archive holds, as a joiner sums what
 // it fetched from a host's file server.

@@ -25,7 +25,9 @@ typedef std::pair<std::string, std::string> CrcCacheKeys;
 
 // Set once at start-up, before any thread computes sums; read unlocked. The
 // folder is used as a prefix and must end with a separator; while it is
-// empty, cache files go to the working directory.
+// empty, cache files go to a folder of the process's own in the system's
+// temporary folder, removed when the process ends (never to the working
+// directory).
 void setCrcCacheFolder(const std::string &folder);
 void setCrcCacheVersionText(const std::string &text);
 void setCrcCacheBuildText(const std::string &text);

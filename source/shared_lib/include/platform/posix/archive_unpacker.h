@@ -13,8 +13,12 @@ struct ArchiveUnpackBounds {
     unsigned long long maxBytes = 0;
     // Files, folders and links.
     unsigned long long maxEntries = 0;
-    // Asked while the tool runs; true stops it.
+    // Asked while the tool runs and while another game holds the content
+    // folder; true stops the unpacking.
     std::function<bool()> cancelled;
+    // How long the unpacking waits for another game to finish moving its
+    // content into the same folder.
+    long placementWaitMillis = 20000;
 };
 
 // Unpacks downloaded archives with the configured archive tool so that nothing
@@ -31,7 +35,9 @@ struct ArchiveUnpackBounds {
 // while the tool runs, which is stopped once it passes a bound.
 //
 // The hidden folder is locked by the game that unpacks into it; one left by a
-// game that was killed or crashed is cleared by recoverCutUnpacks.
+// game that was killed or crashed is cleared by recoverCutUnpacks, which also
+// finishes a placement the kill cut: the copy of the item then in place gets
+// the archive it came from beside it.
 //
 // With a tool of the 7z family the archive's entry names are also checked
 // before anything is unpacked, since such a tool quietly strips "../" and
@@ -70,10 +76,16 @@ public:
     // The reasons of an archive refused for what it unpacks to.
     static std::string tooLargeReason(unsigned long long maxBytes);
     static std::string tooManyEntriesReason(unsigned long long maxEntries);
+    // Why nothing was placed while another game held the content folder:
+    // the install was cancelled, or the other game held it past the bound.
+    static std::string placementCancelledReason();
+    static std::string placementHeldReason(long waitMillis);
 
     // What unpacking into outputFolder left when it was cut (the game killed
-    // or crashed): each hidden folder no running game holds is removed, an
-    // old copy kept there put back first where its place is empty.
+    // or crashed): each hidden folder no running game holds is removed. First
+    // the item whose new copy is in place gets its new archive beside it;
+    // otherwise the old copy kept there goes back where its place is empty,
+    // and its archive where none lies.
     static void recoverCutUnpacks(const std::string &outputFolder);
     // Whether a name beside the content is that of a staging folder; and why
     // an item of that name is refused.

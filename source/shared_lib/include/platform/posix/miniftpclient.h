@@ -144,6 +144,10 @@ private:
     bool passesDownloadCheck(FtpClientEventKind kind, const std::string &itemName, const std::string &path,
                              std::string &reason);
 
+    // A name the game would never list, or would take for a file of its own
+    // at the next start, ends the request with the reason before anything
+    // is downloaded: true when it did.
+    bool refuseUnlistedName(FtpClientEventKind kind, const Request &request);
     void getMapFromServer(const Request &request);
     FtpClientResultPair getMapAttempt(const Request &request, const std::string &fileName, const std::string &user);
     void getTilesetFromServer(const Request &request);

@@ -1,9 +1,14 @@
 #include "platform/common/crc_cache.h"
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include "platform/common/chrono.h"
 #include "platform/common/file_utils.h"
@@ -82,12 +87,50 @@ bool isValidCacheFile(const CacheFileContent &content, int64_t now) {
            content.refreshTime > oldestTrustedRefreshTime() && now < content.refreshTime;
 }
 
+// The cache files of a process whose folder was never set (a tool or a
+// test, not the game) go to a folder of its own in the system's temporary
+// folder, removed with the process: never into the folder the process was
+// started in, which may be a checkout.
+void removeOwnCacheFolder();
+
+const std::string &ownCacheFolder() {
+    static const std::string *const folder = [] {
+        const char *temp = std::getenv("TMPDIR");
+        std::string pattern = std::string(temp != nullptr && temp[0] != '\0' ? temp : "/tmp") + "/zorvan-crc-cache-XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (mkdtemp(buffer.data()) == nullptr) {
+            // Nowhere to keep them: each sum is worked out afresh.
+            return new std::string("/nonexistent/");
+        }
+        std::atexit(removeOwnCacheFolder);
+        return new std::string(std::string(buffer.data()) + "/");
+    }();
+    return *folder;
+}
+
+void removeOwnCacheFolder() {
+    const std::string &folder = ownCacheFolder();
+    if (DIR *dir = opendir(folder.c_str())) {
+        while (struct dirent *entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") {
+                unlink((folder + name).c_str());
+            }
+        }
+        closedir(dir);
+    }
+    rmdir(folder.c_str());
+}
+
 }  // namespace
 
 void setCrcCacheFolder(const std::string &folder) { settings().folder = folder; }
 void setCrcCacheVersionText(const std::string &text) { settings().versionText = text; }
 void setCrcCacheBuildText(const std::string &text) { settings().buildText = text; }
-const std::string &getCrcCacheFolder() { return settings().folder; }
+const std::string &getCrcCacheFolder() {
+    return settings().folder.empty() ? ownCacheFolder() : settings().folder;
+}
 const std::string &getCrcCacheVersionText() { return settings().versionText; }
 const std::string &getCrcCacheBuildText() { return settings().buildText; }
 

@@ -9,15 +9,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/common/file_utils.h"
 #include "platform/posix/file_lock.h"
 #include "platform/posix/network_log.h"
+#include "util/path_component.h"
 #include "util/text_search.h"
 
 namespace Shared { namespace Platform {
@@ -351,14 +355,17 @@ bool holdsOnlyItemFolder(const std::string &staging, const std::string &itemName
 
 // Held while content is moved into a folder, so that two games of one user
 // installing there at once move theirs in one after the other: each item
-// then lies beside the archive it came from.
+// then lies beside the archive it came from. Moving in takes a moment; a
+// game that holds the lock far longer is stopped (in a debugger, or
+// suspended from its terminal), so the wait is bounded, and it ends at once
+// when the install is cancelled.
 class FolderPlacementLock {
 public:
-    explicit FolderPlacementLock(const std::string &folder)
+    FolderPlacementLock(const std::string &folder, const ArchiveUnpackBounds &bounds, std::string &reason)
         : descriptor(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (descriptor >= 0) {
-            flock(descriptor, LOCK_EX);
-        }
+        // A folder that cannot be opened cannot be locked either: the
+        // renames into it then tell whether it can be written.
+        locked = descriptor < 0 || waitForLock(bounds, reason);
     }
     ~FolderPlacementLock() {
         if (descriptor >= 0) {
@@ -368,14 +375,105 @@ public:
     FolderPlacementLock(const FolderPlacementLock &) = delete;
     FolderPlacementLock &operator=(const FolderPlacementLock &) = delete;
 
+    bool isLocked() const { return locked; }
+
 private:
+    bool waitForLock(const ArchiveUnpackBounds &bounds, std::string &reason) const {
+        const int pauseMillis = 10;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(bounds.placementWaitMillis);
+        while (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                // Locks this file system does not keep cannot be waited for.
+                return true;
+            }
+            if (bounds.cancelled && bounds.cancelled()) {
+                reason = ArchiveUnpacker::placementCancelledReason();
+                return false;
+            }
+            if (std::chrono::steady_clock::now() >= until) {
+                reason = ArchiveUnpacker::placementHeldReason(bounds.placementWaitMillis);
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMillis));
+        }
+        return true;
+    }
+
     const int descriptor;
+    bool locked = false;
 };
 
+// What the next start needs to finish a placement that a kill cut: the name
+// of the archive kept beside the content, the item's name, and which folder
+// is the new copy of the item (its device and inode, which the renames keep).
+// Written before anything is moved.
+const char *const placementRecordName = "placement";
+const char *const newArchiveName = "new-archive";
+const char *const oldArchiveName = "archive";
+
+struct PlacementRecord {
+    std::string keptArchive;
+    std::string item;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+};
+
+bool writePlacementRecord(const std::string &work, const PlacementRecord &record) {
+    const std::string text = record.keptArchive + "\n" + record.item + "\n" + std::to_string(record.device) + " " +
+                             std::to_string(record.inode) + "\n";
+    const int file =
+        open((work + "/" + placementRecordName).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+    const bool written = file >= 0 && write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (file >= 0) {
+        close(file);
+    }
+    return written;
+}
+
+// A record whose names are not plain names of the folder is none.
+bool readPlacementRecord(const std::string &work, PlacementRecord &record) {
+    std::ifstream in(work + "/" + placementRecordName);
+    std::string numbers;
+    if (!std::getline(in, record.keptArchive) || !std::getline(in, record.item) || !std::getline(in, numbers) ||
+        std::sscanf(numbers.c_str(), "%llu %llu", &record.device, &record.inode) != 2) {
+        return false;
+    }
+    for (const std::string &name : {record.keptArchive, record.item}) {
+        if (!name.empty() && (!Shared::Util::isSafePathComponent(name) || ArchiveUnpacker::isStagingName(name))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isSameEntry(const std::string &path, unsigned long long device, unsigned long long inode) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && static_cast<unsigned long long>(st.st_dev) == device &&
+           static_cast<unsigned long long>(st.st_ino) == inode;
+}
+
+// The record of a placement into folder: the kept archive is named only
+// when it lies in that folder.
+bool recordPlacement(const std::string &work, const std::string &folder, const std::string &staging,
+                     const std::string &itemName, const std::string &keptArchive) {
+    PlacementRecord record;
+    if (!keptArchive.empty() && extractDirectoryPath(keptArchive) == folder) {
+        record.keptArchive = extractFileNameFromPath(keptArchive);
+    }
+    record.item = itemName;
+    struct stat st;
+    if (!itemName.empty() && lstat((staging + itemName).c_str(), &st) == 0) {
+        record.device = static_cast<unsigned long long>(st.st_dev);
+        record.inode = static_cast<unsigned long long>(st.st_ino);
+    }
+    return writePlacementRecord(work, record);
+}
+
 // The archive lying where the new one is kept goes aside before the content
-// it came from is replaced, into the staging folder that a cut removes with
-// it, and the new one comes after the content: a cut in between leaves the
-// content without an archive, never beside one it did not come from.
+// it came from is replaced, and the new one, waiting in the staging folder,
+// comes after the content. A cut at any step leaves the record from which
+// the next start puts the archive of whichever copy is in place beside it
+// (finishPlacement).
 bool putKeptArchiveAside(const std::string &keptArchive, const std::string &aside, PlacementJournal &journal,
                          std::string &reason) {
     struct stat st;
@@ -390,22 +488,35 @@ bool putKeptArchiveAside(const std::string &keptArchive, const std::string &asid
 // or anything else merged; then the archive to keptArchive when one is given.
 // On failure everything goes back as it was.
 bool placeUnpacked(const std::string &work, const std::string &outputFolder, const std::string &itemName,
-                   const std::string &archive, const std::string &keptArchive, std::string &reason) {
+                   const std::string &archive, const std::string &keptArchive, const ArchiveUnpackBounds &bounds,
+                   std::string &reason) {
     const std::string staging = work + "/content/";
     const std::string backup = work + "/replaced/";
     if (!itemName.empty() && !holdsOnlyItemFolder(staging, itemName, reason)) {
         return false;
     }
-    const FolderPlacementLock lock(outputFolder);
+    const FolderPlacementLock lock(outputFolder, bounds, reason);
+    if (!lock.isLocked()) {
+        return false;
+    }
+    if (!recordPlacement(work, outputFolder, staging, itemName, keptArchive)) {
+        reason = "no temporary folder can be made";
+        return false;
+    }
     PlacementJournal journal;
-    bool ok = putKeptArchiveAside(keptArchive, work + "/archive", journal, reason);
+    const std::string waitingArchive = work + "/" + newArchiveName;
+    bool ok = keptArchive.empty() || journal.move(archive, waitingArchive);
+    if (!ok) {
+        reason = "the archive cannot be kept beside what it holds";
+    }
+    ok = ok && putKeptArchiveAside(keptArchive, work + "/" + oldArchiveName, journal, reason);
     if (ok && itemName.empty()) {
         ok = mergeIntoPlace(staging, backup, outputFolder, "", journal, reason);
     } else if (ok && !replaceItemFolder(staging, backup, outputFolder, itemName, journal)) {
         ok = false;
         reason = "the unpacked content cannot be moved into place";
     }
-    if (ok && !keptArchive.empty() && !journal.move(archive, keptArchive)) {
+    if (ok && !keptArchive.empty() && !journal.move(waitingArchive, keptArchive)) {
         ok = false;
         reason = "the archive cannot be kept beside what it holds";
     }
@@ -444,6 +555,24 @@ void moveBackKept(const std::string &backup, const std::string &outputFolder, co
         } else if (S_ISDIR(st.st_mode) && isRealFolder(backup + entry)) {
             moveBackKept(backup, outputFolder, entry + "/");
         }
+    }
+}
+
+// What a placement that a kill cut leaves: the new copy of the item in
+// place, its archive then comes beside it; otherwise the old copy goes back
+// where its place is empty, with the archive it came from.
+void finishPlacement(const std::string &work, const std::string &outputFolder) {
+    PlacementRecord record;
+    const bool recorded = readPlacementRecord(work, record);
+    const bool newCopyInPlace =
+        recorded && !record.item.empty() && isSameEntry(outputFolder + record.item, record.device, record.inode);
+    if (!newCopyInPlace) {
+        moveBackKept(work + "/replaced/", outputFolder, "");
+    }
+    struct stat st;
+    if (recorded && !record.keptArchive.empty() && lstat((outputFolder + record.keptArchive).c_str(), &st) != 0) {
+        const std::string archive = work + "/" + (newCopyInPlace ? newArchiveName : oldArchiveName);
+        rename(archive.c_str(), (outputFolder + record.keptArchive).c_str());
     }
 }
 
@@ -516,6 +645,15 @@ std::string ArchiveUnpacker::tooManyEntriesReason(unsigned long long maxEntries)
     return "the archive holds more than " + std::to_string(maxEntries) + " files and folders";
 }
 
+std::string ArchiveUnpacker::placementCancelledReason() {
+    return "the install was cancelled while it waited for another game to finish placing content in the folder";
+}
+
+std::string ArchiveUnpacker::placementHeldReason(long waitMillis) {
+    return "another game is placing content in the folder and did not finish within " +
+           std::to_string((waitMillis + 999) / 1000) + " seconds: try again once it is done";
+}
+
 std::string ArchiveUnpacker::missingToolReason() const {
     const CommandArguments bare = splitCommandTemplate(command);
     if (bare.empty()) {
@@ -544,7 +682,7 @@ void ArchiveUnpacker::recoverCutUnpacks(const std::string &outputFolder) {
             continue;
         }
         NETWORK_LOG("Cleaning the cut unpacking [%s]", work.c_str());
-        moveBackKept(work + "/replaced/", folder, "");
+        finishPlacement(work, folder);
         removeFolderTree(work);
     }
 }
@@ -597,7 +735,7 @@ bool ArchiveUnpacker::unpack(const std::string &archivePath, const std::string &
         Shared::Util::replaceAllOccurrences(reason, staging + "/", "");
     }
     if (ok) {
-        ok = placeUnpacked(work, folder, itemName, archivePath, keptArchivePath, reason);
+        ok = placeUnpacked(work, folder, itemName, archivePath, keptArchivePath, bounds, reason);
     }
     removeFolderTree(work);
     if (owner >= 0) {

@@ -17,9 +17,15 @@ namespace Shared { namespace Platform {
 
 namespace {
 
-const std::string downloadMark = ".download";
-// The unique part mkstemp gives.
+// A hidden name, which no catalogue, host or folder list gives an item, and
+// a form no player gives a file: "." + the destination's name + ".download-"
+// + the unique part mkstemp gives.
+const std::string downloadMark = ".download-";
 const std::size_t uniqueLength = 6;
+
+bool isUniqueCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
 const int makeAttempts = 8;
 
 bool isLinked(int descriptor) {
@@ -48,7 +54,9 @@ void removeIfAbandoned(const std::string &path) {
 
 DownloadFile::DownloadFile(const std::string &destination) {
     for (int attempt = 0; attempt < makeAttempts && descriptor < 0; ++attempt) {
-        std::string pattern = destination + downloadMark + "-" + std::string(uniqueLength, 'X');
+        std::string pattern = PlatformCommon::extractDirectoryPath(destination) + "." +
+                              PlatformCommon::extractFileNameFromPath(destination) + downloadMark +
+                              std::string(uniqueLength, 'X');
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
         const int made = mkostemp(buffer.data(), O_CLOEXEC);
@@ -80,13 +88,17 @@ DownloadFile::~DownloadFile() {
 }
 
 bool DownloadFile::isDownloadName(const std::string &name) {
-    const std::size_t withUnique = downloadMark.size() + 1 + uniqueLength;
-    if (name.size() > withUnique && name.compare(name.size() - withUnique, downloadMark.size() + 1,
-                                                 downloadMark + "-") == 0) {
-        return true;
+    const std::size_t tail = downloadMark.size() + uniqueLength;
+    if (name.size() < 2 + tail || name[0] != '.' ||
+        name.compare(name.size() - tail, downloadMark.size(), downloadMark) != 0) {
+        return false;
     }
-    return name.size() > downloadMark.size() &&
-           name.compare(name.size() - downloadMark.size(), downloadMark.size(), downloadMark) == 0;
+    for (std::size_t i = name.size() - uniqueLength; i < name.size(); ++i) {
+        if (!isUniqueCharacter(name[i])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void DownloadFile::removeAbandoned(const std::string &folder) {

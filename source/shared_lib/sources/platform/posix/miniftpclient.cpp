@@ -176,6 +176,25 @@ std::string secondFolder(const std::pair<std::string, std::string> &folders) {
     return folder;
 }
 
+// Why the game would never list an item of this name, or take it for one of
+// the files it makes beside the content while it installs; empty when it
+// would not. A map named by a catalogue is the map's file name, of one of the
+// kinds the game reads; a host names it without its extension, which the
+// download adds. A name that is no plain file name is refused as such by
+// the serving operation.
+std::string unlistedNameReason(FtpClientEventKind kind, const std::string &name, const std::string &url) {
+    if (!Shared::Util::isSafePathComponent(name)) {
+        return std::string();
+    }
+    if (name[0] == '.') {
+        return "the name " + name + " begins with a dot, which hides it from the game's lists";
+    }
+    if (kind == fceMap && !url.empty() && !textEndsWith(name, ".qvm") && !textEndsWith(name, ".xqm")) {
+        return "the map name " + name + " does not end in .qvm or .xqm, as the name of every map the game lists does";
+    }
+    return std::string();
+}
+
 bool hasParentStep(const std::string &path) {
     std::string step;
     for (char c : path + "/") {
@@ -375,6 +394,16 @@ bool FTPClientThread::isFromHost(const std::string &url) const {
     return !serverUrl.empty() && urlHost(url) == serverUrl;
 }
 
+bool FTPClientThread::refuseUnlistedName(FtpClientEventKind kind, const Request &request) {
+    const std::string reason = unlistedNameReason(kind, request.first, request.second);
+    if (reason.empty()) {
+        return false;
+    }
+    NETWORK_LOG("Request [%s] refused: %s", request.first.c_str(), reason.c_str());
+    raiseEvent(request.first, kind, FtpClientResultPair(fcrNotInstalled, reason), nullptr);
+    return true;
+}
+
 bool FTPClientThread::isArchiveName(const std::string &name) const {
     return !fileArchiveExtension.empty() && "." + getFileExtension(name) == fileArchiveExtension;
 }
@@ -471,7 +500,6 @@ FtpClientResultPair FTPClientThread::fetch(const Transfer &transfer, bool &pathC
     std::string refusal;
     if (code == CURLE_OK && closed && transfer.kind == fceMap &&
         !passesDownloadCheck(transfer.kind, transfer.itemName, target.fileName, refusal)) {
-        removeFile(target.fileName);
         // The player knows the map by its name, not by its temporary file.
         replaceAllOccurrences(refusal, target.fileName, extractFileNameFromPath(transfer.destination));
         result = FtpClientResultPair(fcrNotInstalled, refusal);
@@ -486,7 +514,6 @@ FtpClientResultPair FTPClientThread::fetch(const Transfer &transfer, bool &pathC
         result = FtpClientResultPair(fcrSuccess, "");
         return result;
     }
-    removeFile(target.fileName);
     result.second = !target.boundReason.empty() ? target.boundReason
                     : code == CURLE_OK          ? "the downloaded file cannot be written"
                                                 : curl_easy_strerror(code);
@@ -591,6 +618,9 @@ FtpClientResultPair FTPClientThread::getMapAttempt(const Request &request, const
 }
 
 void FTPClientThread::getMapFromServer(const Request &request) {
+    if (refuseUnlistedName(fceMap, request)) {
+        return;
+    }
     FtpClientResultPair result(fcrFail, "");
     if (!Shared::Util::isSafePathComponent(request.first)) {
         result.second = "the map name is not a plain file name";
@@ -653,18 +683,27 @@ FtpClientResultPair FTPClientThread::getArchiveItem(FtpClientEventKind kind, con
 }
 
 void FTPClientThread::getTilesetFromServer(const Request &request) {
+    if (refuseUnlistedName(fceTileset, request)) {
+        return;
+    }
     const FtpClientResultPair result = getArchiveItem(fceTileset, request, secondFolder(tilesetsPath),
                                                       {"tilesets_custom", "tilesets_custom", "tilesets"});
     raiseEvent(request.first, fceTileset, result, nullptr);
 }
 
 void FTPClientThread::getTechtreeFromServer(const Request &request) {
+    if (refuseUnlistedName(fceTechtree, request)) {
+        return;
+    }
     const FtpClientResultPair result = getArchiveItem(fceTechtree, request, secondFolder(techtreesPath),
                                                       {"techtrees_custom", "techtrees"});
     raiseEvent(request.first, fceTechtree, result, nullptr);
 }
 
 void FTPClientThread::getScenarioFromServer(const Request &request) {
+    if (refuseUnlistedName(fceScenario, request)) {
+        return;
+    }
     // The host's file server keeps scenarios under accounts of their own, as
     // it does tilesets and tech trees; an address is fetched without one.
     const FtpClientResultPair result =
