@@ -218,7 +218,8 @@ public:
     }
 
     // A TGA has no mark: its header is taken for one when its colour map,
-    // image type and pixel depth are ones a TGA can have.
+    // image type and pixel depth are ones a TGA can have. Its colour-map
+    // fields must then agree with whether it has a colour map.
     bool tga(ImageHeader &header) {
         uint8_t fields[18];
         if (!file.readAt(0, fields, sizeof(fields))) return false;
@@ -227,6 +228,15 @@ public:
                                imageType == 10 || imageType == 11;
         const bool knownDepth = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
         if (mapType > 1 || !knownType || !knownDepth) return false;
+        const bool mappedPixels = imageType == 1 || imageType == 9;
+        const uint8_t entryBits = fields[7];
+        if (mapType == 0 && mappedPixels) damaged("its TGA header gives colour-mapped pixels and no colour map");
+        if (mapType == 0 && (littleEndian(fields + 3, 4) != 0 || entryBits != 0)) {
+            damaged("its TGA header gives colour-map fields but no colour map");
+        }
+        if (mapType == 1 && entryBits != 15 && entryBits != 16 && entryBits != 24 && entryBits != 32) {
+            damaged("its TGA colour map has entries of " + std::to_string(entryBits) + " bits, not 15, 16, 24 or 32");
+        }
         header = sized(ImageFormat::tga, littleEndian(fields + 12, 2), littleEndian(fields + 14, 2));
         return true;
     }

@@ -16,6 +16,7 @@
 #include "program/gif_image.h"
 #include "program/image_header.h"
 #include "program/program.h"
+#include "program/tga_image.h"
 #include "util/conversion.h"
 #include "window/heightmap_file.h"
 #include "window/main_window.h"
@@ -60,24 +61,32 @@ wxBitmapType bitmapType(ImageFormat format) {
         return wxBITMAP_TYPE_JPEG;
     case ImageFormat::bmp:
         return wxBITMAP_TYPE_BMP;
-    case ImageFormat::tga:
-        return wxBITMAP_TYPE_TGA;
     case ImageFormat::tiff:
         return wxBITMAP_TYPE_TIFF;
     case ImageFormat::gif:  // read by GifImage
+    case ImageFormat::tga:  // read by TgaImage
     case ImageFormat::png:
         break;
     }
     return wxBITMAP_TYPE_PNG;
 }
 
-// The image as the import takes it. A GIF is decoded by a reader of our own,
-// which checks the codes of its pixel data that the toolkit's decoder trusts.
+void copyInto(const RgbImage &decoded, wxImage &image) {
+    image.Create(static_cast<int>(decoded.getWidth()), static_cast<int>(decoded.getHeight()), false);
+    std::copy(decoded.getRgb().begin(), decoded.getRgb().end(), image.GetData());
+}
+
+// The image as the import takes it. A GIF and a TGA are decoded by readers
+// of our own, which check what the toolkit's decoders trust: the codes of a
+// GIF's pixel data, a TGA's colour map and pixel sizes.
 bool loadImage(const std::string &path, ImageFormat format, wxImage &image) {
+    const uint64_t maxPixels = static_cast<uint64_t>(maxHeightmapSide) * maxHeightmapSide;
     if (format == ImageFormat::gif) {
-        const GifImage gif = GifImage::readFirstFrame(path, static_cast<uint64_t>(maxHeightmapSide) * maxHeightmapSide);
-        image.Create(static_cast<int>(gif.getWidth()), static_cast<int>(gif.getHeight()), false);
-        std::copy(gif.getRgb().begin(), gif.getRgb().end(), image.GetData());
+        copyInto(GifImage::readFirstFrame(path, maxPixels), image);
+        return true;
+    }
+    if (format == ImageFormat::tga) {
+        copyInto(TgaImage::read(path, maxPixels), image);
         return true;
     }
     wxLogNull quiet;

@@ -87,36 +87,48 @@ void DownloadedContentCheck::readMapHeader(const std::string &path) {
 }
 
 void DownloadedContentCheck::readTileset(const std::string &folder, const std::string &name) {
-    readXml(folder + "/" + name + ".xml");
+    readXml(folder, name + ".xml");
 }
 
 void DownloadedContentCheck::readTechTree(const std::string &folder, const std::string &name) {
-    readXml(folder + "/" + name + ".xml");
+    readXml(folder, name + ".xml");
     std::vector<std::string> factions;
     Shared::PlatformCommon::findAll(folder + "/factions/*.", factions, false, false);
     if (factions.empty()) throw talvor_runtime_error("the tech tree has no factions", true);
     for (const std::string &faction : factions) {
-        readXml(folder + "/factions/" + faction + "/" + faction + ".xml");
+        readXml(folder, "factions/" + faction + "/" + faction + ".xml");
     }
 }
 
 void DownloadedContentCheck::readScenario(const std::string &folder, const std::string &name) {
     // A scenario is played from its own file: an archive without it would
     // replace a working copy with nothing playable.
-    const std::string path = folder + "/" + name + ".xml";
-    if (!Shared::PlatformCommon::fileExists(path)) {
-        throw talvor_runtime_error("the archive holds no scenario file " + name + ".xml", true);
+    const std::string file = name + ".xml";
+    if (!Shared::PlatformCommon::fileExists(folder + "/" + file)) {
+        throw talvor_runtime_error("the archive holds no scenario file " + file, true);
     }
+    readXml(folder, file);
     // What the match refuses, in its own reading.
-    Zorvan::Game::Scenario::checkReads(path);
+    Zorvan::Game::Scenario::checkReads(folder + "/" + file);
 }
 
-void DownloadedContentCheck::readXml(const std::string &path) {
+void DownloadedContentCheck::readXml(const std::string &folder, const std::string &file) {
+    const std::string path = folder + "/" + file;
     if (!Shared::PlatformCommon::fileExists(path)) {
         throw talvor_runtime_error("it holds no " + Shared::PlatformCommon::extractFileNameFromPath(path), true);
     }
-    Shared::Xml::XmlTree tree;
-    tree.load(path, Shared::Util::Properties::buildTagReplacementMap());
+    // The parser's texts name its own conditions on lines of their own: the
+    // log has them, the player reads which file does not read.
+    try {
+        Shared::Xml::XmlTree tree;
+        tree.load(path, Shared::Util::Properties::buildTagReplacementMap());
+    } catch (const std::exception &error) {
+        if (SystemFlags::getFlagsForType(SystemFlags::debugError).enabled) {
+            SystemFlags::handleDebug(SystemFlags::debugError, "Downloaded file [%s]: %s\n", path.c_str(),
+                                     error.what());
+        }
+        throw talvor_runtime_error("its file " + file + " cannot be read as XML", true);
+    }
 }
 
 }}  // namespace Zorvan::Game

@@ -28,8 +28,9 @@ private:
     static void readTileset(const std::string &folder, const std::string &name);
     static void readTechTree(const std::string &folder, const std::string &name);
     static void readScenario(const std::string &folder, const std::string &name);
-    // Raises when the file is missing or is no XML document.
-    static void readXml(const std::string &path);
+    // Raises when the file (a path within the folder) is missing or is no
+    // XML document.
+    static void readXml(const std::string &folder, const std::string &file);
 };
 
 }}  // namespace Zorvan::Game

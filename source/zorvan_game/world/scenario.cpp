@@ -439,6 +439,21 @@ void Scenario::checkReads(const std::string &file) {
     }
     for (const Script &script : scenario.scripts) {
         Shared::Lua::LuaScript::checkCompiles(ScriptManager::wrapScript(script.name, script.code), script.name);
+        checkIsOneBody(script);
+    }
+}
+
+// Code that closes a script's function and goes on outside it runs as the
+// match loads the scenario, and nothing here runs code: a download holds
+// functions' bodies only. A local scenario is loaded as it stands.
+void Scenario::checkIsOneBody(const Script &script) {
+    try {
+        Shared::Lua::LuaScript::checkCompiles(ScriptManager::wrapScriptAsValue(script.code), script.name);
+    } catch (const std::exception &) {
+        throw talvor_runtime_error("The script " + script.name +
+                                       " is not the body of one function: it closes its function and goes on "
+                                       "outside it",
+                                   true);
     }
 }
 

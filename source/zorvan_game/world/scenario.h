@@ -76,6 +76,8 @@ public:
     // Reads the scenario's files as load does, headless: no language texts
     // (which would replace the shown scenario's), no loading screen. Raises
     // the reader's own reason, without load's "Error loading scenario" lines.
+    // Each script is compiled, none run; an inline script must be the body
+    // of one function, which load does not ask of a local scenario.
     static void checkReads(const std::string &file);
 
     const ScenarioInfo &getInfo() const { return info; }
@@ -89,6 +91,8 @@ private:
     // The summary and the scripts, into this object.
     void read(const std::string &file, Shared::Util::Checksum &result);
     void loadScripts(const std::string &file, const std::string &folder, Shared::Util::Checksum &result);
+    // Raises, in words, when the inline script is not one function's body.
+    static void checkIsOneBody(const Script &script);
 
     ScenarioInfo info;
     std::vector<Script> scripts;

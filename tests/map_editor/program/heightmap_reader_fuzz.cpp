@@ -1,6 +1,6 @@
 // libFuzzer target of the heightmap import's readers (scripts/fuzz-heightmap-
 // readers builds and runs it): every input is read as an image header, and as
-// a GIF by the import's own GIF reader. Either may refuse it with
+// a GIF and a TGA by the import's own readers. Each may refuse it with
 // talvor_runtime_error; anything else (a crash, a sanitizer report, a leak)
 // is a fault.
 #include <cstddef>
@@ -11,6 +11,7 @@
 
 #include "program/gif_image.h"
 #include "program/image_header.h"
+#include "program/tga_image.h"
 #include "util/talvor_runtime_error.h"
 
 using Shared::Platform::talvor_runtime_error;
@@ -29,6 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     try {
         // A bound that keeps one input's frame small, so that the runs stay quick.
         MapEditor::GifImage::readFirstFrame(path, 1u << 20);
+    } catch (const talvor_runtime_error &) {
+    }
+    try {
+        MapEditor::TgaImage::read(path, 1u << 20);
     } catch (const talvor_runtime_error &) {
     }
     return 0;

@@ -84,6 +84,15 @@ std::string tiff(bool littleEndian, bool big, uint32_t width, uint32_t height) {
            u64(0);
 }
 
+// A TGA's header: colour-map type, image type, colour map (first entry,
+// length, entry bits), size and pixel depth.
+std::string tgaHeader(unsigned mapType, unsigned imageType, unsigned first, unsigned length, unsigned entryBits,
+                      unsigned width, unsigned height, unsigned depth = 8) {
+    return std::string(1, '\0') + static_cast<char>(mapType) + static_cast<char>(imageType) + u16le(first) +
+           u16le(length) + static_cast<char>(entryBits) + std::string(4, '\0') + u16le(width) + u16le(height) +
+           static_cast<char>(depth) + std::string(1, '\0');
+}
+
 class ImageHeaderTest : public testing::Test {
 protected:
     ZorvanTest::TempDir temp;
@@ -159,6 +168,14 @@ TEST_F(ImageHeaderTest, HeaderFormsGiveTheSizeTheDecoderMakes) {
          ImageFormat::tiff, 16384, 16384, 16384ull * 16384},
         {"TGA", std::string("\0\0\x02", 3) + std::string(9, '\0') + u16le(65535) + u16le(2) + std::string("\x18\x00", 2),
          ImageFormat::tga, 65535, 2, 131070},
+        {"TGA with a colour map of 24-bit entries",
+         std::string("\0\x01\x01", 3) + u16le(0) + u16le(2) + "\x18" + std::string(4, '\0') + u16le(4) + u16le(4) +
+             std::string("\x08\x00", 2) + std::string(6 + 16, '\0'),
+         ImageFormat::tga, 4, 4, 16},
+        {"TGA of true colour beside a colour map",
+         std::string("\0\x01\x02", 3) + u16le(3) + u16le(2) + "\x10" + std::string(4, '\0') + u16le(3) + u16le(5) +
+             std::string("\x10\x00", 2),
+         ImageFormat::tga, 3, 5, 15},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -197,6 +214,16 @@ TEST_F(ImageHeaderTest, AFileWithoutAReadableSizeIsRefusedWithTheReason) {
         {tiffOf({{256, 3, 4}, {257, 8, 0xFFFF}}), "its TIFF height is negative"},
         {tiffOf({{256, 5, 4}, {257, 3, 4}}), "its TIFF width is in a form TIFF decoders do not read"},
         {tiffOf({{256, 3, 4, 2}, {257, 3, 4}}), "its TIFF width is in a form TIFF decoders do not read"},
+        // The toolkit's decoder read a colour map these files do not have.
+        {tgaHeader(0, 1, 0, 1, 24, 2, 1) + std::string(2, '\0'),
+         "its TGA header gives colour-mapped pixels and no colour map"},
+        {std::string("\x00\x00\x01\x00\x00\x03\x04\x18\x00\x00\x00\x00\x04\x00\x04\x00\x08\x00", 18) +
+             std::string(16, '\0'),
+         "its TGA header gives colour-mapped pixels and no colour map"},
+        {tgaHeader(0, 2, 0, 0, 24, 2, 2, 24), "its TGA header gives colour-map fields but no colour map"},
+        {tgaHeader(0, 3, 5, 0, 0, 2, 2), "its TGA header gives colour-map fields but no colour map"},
+        {tgaHeader(1, 1, 0, 2, 8, 2, 2), "its TGA colour map has entries of 8 bits, not 15, 16, 24 or 32"},
+        {tgaHeader(1, 2, 0, 2, 0, 2, 2, 24), "its TGA colour map has entries of 0 bits, not 15, 16, 24 or 32"},
     };
     for (const Case &c : cases) {
         const std::string path = temp.write("image", c.bytes);

@@ -812,6 +812,12 @@ std::vector<DamagedImage> damagedImages() {
         {"stuffed.jpg", std::string("\xff\xd8\xff\x00\x00\x0b", 6) + jpegFrame(16384) + jpegFrame(1) + "\xff\xd9",
          " is 16384 x 16384 pixels: "},
         // An SLONG width, then a SHORT one of 1: libtiff takes the first.
+        // Colour-mapped pixels without a colour map: the toolkit's decoder
+        // read one through a null pointer.
+        {"mapless4x4.tga",
+         std::string("\x00\x00\x01\x00\x00\x03\x04\x18\x00\x00\x00\x00\x04\x00\x04\x00\x08\x00", 18) +
+             std::string(16, '\0'),
+         "its TGA header gives colour-mapped pixels and no colour map"},
         {"signed.tif",
          "II" + u16le(42) + u16le(8) + u16le(0) + u16le(3) + tiffEntry(256, 9, 16384) + tiffEntry(256, 3, 1) +
              tiffEntry(257, 4, 16384) + std::string(4, '\0'),
@@ -868,6 +874,47 @@ TEST_F(EditorWindowTest, DamagedHeightmapsAreRefusedInABoxAndKeepTheEdits) {
         }
     }
     EXPECT_TRUE(strokeKept);
+}
+
+// A 20-byte TGA whose header gives colour-mapped pixels and no colour map:
+// the toolkit's decoder read its colour map through a null pointer and the
+// editor vanished with the new map unsaved. The box says why, the editor
+// runs on, the map keeps its stroke and its heights, and quitting still asks
+// to save it.
+TEST_F(EditorWindowTest, ATgaWithoutItsColourMapIsRefusedAndTheUnsavedMapStays) {
+    const std::string image = temp.write(
+        "mapless.tga", std::string("\0\0\x01\0\0\x01\0\x18\0\0\0\0\x02\0\x01\0\x08\0\0\0", 20));
+    const std::string savedPath = temp.file("kept.qvm");
+    const ZorvanTest::AccessibilityBus screenReader;
+    ASSERT_TRUE(screenReader.ready()) << screenReader.failure();
+    EditorSession editor(temp);
+    editor.answer(image + "\n" + savedPath + "\n");
+    ASSERT_TRUE(editor.start({}));
+    int left = 0, top = 0;
+    ASSERT_TRUE(findNewMapOrigin(left, top));
+    editor.key("S");
+    editor.key("2");
+    editor.click(left + 50, top + 50);  // a stroke of surface 2, not saved
+    editor.menuItem("alt+e", 9);        // Import Heightsmap
+    std::string shown = screenReader.windowTexts("Exception");
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    EXPECT_NE(std::string::npos, shown.find(image)) << shown;
+    EXPECT_NE(std::string::npos, shown.find("its TGA header gives colour-mapped pixels and no colour map")) << shown;
+    ASSERT_TRUE(EditorSession::answerBox("Exception"));
+    ASSERT_TRUE(editor.running());
+
+    editor.key("ctrl+q");
+    ASSERT_TRUE(EditorSession::answerBox("Question")) << "the map is still unsaved";  // Yes, then Save As
+    MapPreview saved;
+    ASSERT_TRUE(readSavedMap(saved, savedPath));
+    int stroke = 0;
+    for (int x = 0; x < saved.getW(); ++x) {
+        for (int y = 0; y < saved.getH(); ++y) {
+            stroke += saved.getSurface(x, y) == 2 ? 1 : 0;
+            ASSERT_EQ(saved.getHeight(0, 0), saved.getHeight(x, y)) << x << "," << y;
+        }
+    }
+    EXPECT_GT(stroke, 0);
 }
 
 

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "temp_dir.h"
+#include "util/system_flags.h"
+#include "world/scenario.h"
 #include "written_maps.h"
 
 using Zorvan::Game::DownloadedContentCheck;
@@ -128,4 +130,108 @@ TEST_F(DownloadedContentCheckTest, ScenariosTheMatchRefusesAreRefusedInWords) {
         EXPECT_NE(std::string::npos, reason.find(c.why)) << reason;
         EXPECT_EQ(std::string::npos, reason.find('\n')) << reason;
     }
+}
+
+// An inline script is a function's body: one that closes its function and
+// goes on outside it compiles once wrapped, and its outside code would run
+// as the match loads the scenario. Every kind of script is refused for it in
+// words; scripts that are one body pass, whatever their last line holds.
+TEST_F(DownloadedContentCheckTest, InlineScriptsThatEscapeTheirFunctionAreRefusedInWords) {
+    const std::string fine = "<player control=\"human\" faction=\"highguard\" team=\"1\" />";
+    const std::string escaping = " end error(\"raised when the scenario loads\") function after_it() ";
+    const char *const kinds[] = {"<startup>%</startup>",
+                                 "<global>%</global>",
+                                 "<onLoad>%</onLoad>",
+                                 "<onSave>%</onSave>",
+                                 "<unitCreated>%</unitCreated>",
+                                 "<unitCreatedOfType type=\"soldier\">%</unitCreatedOfType>",
+                                 "<unitDied>%</unitDied>",
+                                 "<unitAttacked>%</unitAttacked>",
+                                 "<unitAttacking>%</unitAttacking>",
+                                 "<resourceHarvested>%</resourceHarvested>",
+                                 "<gameOver>%</gameOver>",
+                                 "<unitTriggerEvent>%</unitTriggerEvent>",
+                                 "<cellTriggerEvent>%</cellTriggerEvent>",
+                                 "<timerTriggerEvent>%</timerTriggerEvent>"};
+    const auto scriptOf = [](const std::string &kind, const std::string &code) {
+        std::string script = kind;
+        script.replace(script.find('%'), 1, code);
+        return "<scripts>" + script + "</scripts>";
+    };
+    std::string reason;
+    int index = 0;
+    for (const std::string kind : kinds) {
+        SCOPED_TRACE(kind);
+        const std::string name = "escape" + std::to_string(index++);
+        reason.clear();
+        EXPECT_FALSE(DownloadedContentCheck::reads(Shared::Platform::fceScenario, name,
+                                                   scenario(name, fine, scriptOf(kind, escaping)), reason));
+        expectWords(reason, name, download.path());
+        const std::string function = kind.substr(1, kind.find_first_of(" >") - 1);
+        EXPECT_NE(std::string::npos, reason.find("The script " + function)) << reason;
+        EXPECT_NE(std::string::npos,
+                  reason.find("is not the body of one function: it closes its function and goes on outside it"))
+            << reason;
+        EXPECT_EQ(std::string::npos, reason.find('\n')) << reason;
+    }
+    // Out of the function into a return of the chunk's own.
+    reason.clear();
+    EXPECT_FALSE(DownloadedContentCheck::reads(
+        Shared::Platform::fceScenario, "way_out",
+        scenario("way_out", fine, scriptOf(kinds[0], " end return (function() error('x') end)() and function() ")),
+        reason));
+    EXPECT_NE(std::string::npos, reason.find("is not the body of one function")) << reason;
+    const char *const bodies[] = {
+        "x = 1",
+        "if true then x = 1 end\n-- the last line is a comment",
+        "local function helper() return 2 end\nx = helper()",
+        "",
+        "return",
+        "--[[ a long comment ]] x = {}",
+    };
+    for (const char *body : bodies) {
+        SCOPED_TRACE(body);
+        for (const std::string kind : {kinds[0], kinds[5]}) {
+            reason.clear();
+            EXPECT_TRUE(DownloadedContentCheck::reads(Shared::Platform::fceScenario, "one_body",
+                                                      scenario("one_body", fine, scriptOf(kind, body)), reason))
+                << reason;
+        }
+    }
+}
+
+// A main file that is no well-formed XML is refused in one sentence that
+// names the file; the parser's own words (a line number, "expected =") go
+// to the log, not to the player.
+TEST_F(DownloadedContentCheckTest, DamagedXmlIsRefusedInOneSentenceAndTheParsersWordsGoToTheLog) {
+    const std::string damaged = "<scenario><difficulty value=\"1\" broken /></scenario>";
+    download.write("fuzzscen/fuzzscen.xml", damaged);
+    download.write("fuzzfen/fuzzfen.xml", damaged);
+    download.write("fuzztree/fuzztree.xml", "<tech-tree />");
+    download.write("fuzztree/factions/reds/reds.xml", damaged);
+    const struct {
+        Shared::Platform::FtpClientEventKind kind;
+        const char *name;
+        const char *why;
+    } cases[] = {
+        {Shared::Platform::fceScenario, "fuzzscen", "its file fuzzscen.xml cannot be read as XML"},
+        {Shared::Platform::fceTileset, "fuzzfen", "its file fuzzfen.xml cannot be read as XML"},
+        {Shared::Platform::fceTechtree, "fuzztree", "its file factions/reds/reds.xml cannot be read as XML"},
+    };
+    using Shared::Util::SystemFlags;
+    Shared::Util::SystemFlagsType &errors = SystemFlags::getFlagsForType(SystemFlags::debugError);
+    const bool wasOn = errors.enabled;
+    errors.enabled = true;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string reason;
+        testing::internal::CaptureStdout();
+        const bool read = DownloadedContentCheck::reads(c.kind, c.name, download.file(c.name), reason);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(read);
+        expectWords(reason, c.name, download.path());
+        EXPECT_EQ("the download does not read as " + std::string(c.name) + ": " + c.why, reason);
+        EXPECT_NE(std::string::npos, log.find("Message: ")) << log;
+    }
+    errors.enabled = wasOn;
 }

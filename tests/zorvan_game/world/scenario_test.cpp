@@ -293,6 +293,10 @@ TEST_F(ScenarioTest, TheCheckFailsWhereTheLoadFails) {
         const char *error;
     } cases[] = {
         {"whole", "<scripts><startup>x = 1</startup></scripts>", ""},
+        // A scenario of the player's own loads as it stands; only a download
+        // must hold functions' bodies alone.
+        {"escaping", "<scripts><startup> end error(\"raised when it loads\") function after_it() </startup></scripts>",
+         ""},
         {"scriptless", "", "scripts"},
         {"external", "<scripts external=\"true\" />", "script.lua"},
         {"misnamed", "<scripts><unitCreatedOfType type=\"a b\">y = 2</unitCreatedOfType></scripts>",

@@ -92,6 +92,22 @@ bool endsInNameCharacter(const std::string &text) {
            last == '_';
 }
 
+// The script text between the opening and an "end" that closes it.
+std::string asFunctionBody(const std::string &opening, const std::string &scriptCode) {
+    std::string wrapped = opening + scriptCode;
+    // A "--" comment on the last line would swallow the closing "end"; a line
+    // break after the last line moves none of the script's lines.
+    const std::size_t lastLineBreak = scriptCode.find_last_of('\n');
+    const std::size_t lastLine = lastLineBreak == std::string::npos ? 0 : lastLineBreak + 1;
+    if (scriptCode.find("--", lastLine) != std::string::npos) {
+        wrapped += "\n";
+    } else if (!scriptCode.empty() && endsInNameCharacter(scriptCode)) {
+        // "x = 1" or "f = g" glued to "end" would read as one word.
+        wrapped += " ";
+    }
+    return wrapped + "end\n";
+}
+
 }  // namespace
 
 // The C functions behind the scripts' engine functions. Each reads its
@@ -266,18 +282,11 @@ std::string ScriptManager::wrapScript(const std::string &name, const std::string
     if (!Scenario::isLuaIdentifier(name)) {
         throw talvor_runtime_error("Invalid script name: [" + name + "]", true);
     }
-    std::string wrapped = "function " + name + "()" + scriptCode;
-    // A "--" comment on the last line would swallow the closing "end"; a line
-    // break after the last line moves none of the script's lines.
-    const std::size_t lastLineBreak = scriptCode.find_last_of('\n');
-    const std::size_t lastLine = lastLineBreak == std::string::npos ? 0 : lastLineBreak + 1;
-    if (scriptCode.find("--", lastLine) != std::string::npos) {
-        wrapped += "\n";
-    } else if (!scriptCode.empty() && endsInNameCharacter(scriptCode)) {
-        // "x = 1" or "f = g" glued to "end" would read as one word.
-        wrapped += " ";
-    }
-    return wrapped + "end\n";
+    return asFunctionBody("function " + name + "()", scriptCode);
+}
+
+std::string ScriptManager::wrapScriptAsValue(const std::string &scriptCode) {
+    return asFunctionBody("return function()", scriptCode);
 }
 
 namespace {

@@ -77,6 +77,12 @@ public:
     // The Lua code of a scenario's script: the text as the body of a global
     // function of the script's name, on the line numbers of the text.
     static std::string wrapScript(const std::string &name, const std::string &code);
+    // The same text as the body of a function that the chunk returns, with
+    // the wrap's own separators. It compiles only when the text is one
+    // function's body: a text that closes the function early and goes on
+    // outside it (to run when the scenario loads) leaves code after the
+    // return, which ends a chunk; in the global function's wrap it compiles.
+    static std::string wrapScriptAsValue(const std::string &code);
 
     // Shows an error caught in an engine function to the player (a box headed
     // "error " and the count of such errors) and logs it.

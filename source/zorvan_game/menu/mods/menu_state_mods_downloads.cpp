@@ -132,8 +132,9 @@ void MenuStateMods::finishContentDownload(Kind kind, const WorkerReport &report)
     if (report.result.first != Shared::Platform::fcrSuccess) {
         // The reason before the library's version, so that it shows first;
         // the version's first word is enough on the console, the log has it
-        // whole. A failure after the transfer (no archive tool, an archive
-        // that does not unpack, content refused) names no library.
+        // whole. A failure outside the transfer (a name refused before it,
+        // no archive tool, an archive that does not unpack, content refused)
+        // names no library.
         const std::string version = curl_version();
         SystemFlags::handleDebug(SystemFlags::debugError, "Mod download [%s] failed: %s (%s)\n",
                                  report.itemName.c_str(), report.result.second.c_str(), version.c_str());

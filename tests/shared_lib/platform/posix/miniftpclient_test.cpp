@@ -239,12 +239,16 @@ TEST_F(ContentDownload, MapsComeFromThePeersAccountsInTheirOrder) {
         {"plain", fcrSuccess, "plain.qvm", "a qvm map"},
         {"empty", fcrSuccess, "empty.qvm", ""},
         {"missing", fcrFail, nullptr, nullptr},
-        {"../plain", fcrFail, nullptr, nullptr},
-        {"sub/plain", fcrFail, nullptr, nullptr},
+        // Refused before any transfer: no failure of the transfer library.
+        {"../plain", fcrNotInstalled, nullptr, nullptr},
+        {"sub/plain", fcrNotInstalled, nullptr, nullptr},
     };
     for (const auto &e : expected) {
         const Event event = recorder.waitFor(fceMap, e.name);
         EXPECT_EQ(event.result, e.result) << e.name << " " << event.text;
+        if (e.result == fcrNotInstalled) {
+            EXPECT_EQ("the map name is not a plain file name", event.text);
+        }
         if (e.file != nullptr) {
             EXPECT_TRUE(exists(local.file(std::string("maps/user/") + e.file))) << e.name;
             EXPECT_EQ(ZorvanTest::readFileBytes(local.file(std::string("maps/user/") + e.file)), e.content);
@@ -390,7 +394,8 @@ TEST_F(ContentDownload, ArchivesUnpackOnlyWhenEveryEntryStaysInItsFolder) {
     makeZip(host.file("techtrees/zipped.7z"), {"zipped/t.xml"});
 
     startClient();
-    for (const std::string &name : {std::string("good"), odd, std::string("climb"), std::string("rooted")}) {
+    for (const std::string &name : {std::string("good"), odd, std::string("climb"), std::string("rooted"),
+                                    std::string(".unpack-abc"), std::string("sub/dir")}) {
         client->addTilesetToRequests(name);
     }
     for (const char *name : {"linked", "tree", "broken", "zipped"}) {
@@ -407,6 +412,10 @@ TEST_F(ContentDownload, ArchivesUnpackOnlyWhenEveryEntryStaysInItsFolder) {
         {fceTileset, odd, fcrSuccess, "tilesets/user/" + odd + "/a.txt"},
         {fceTileset, "climb", fcrNotInstalled, "the archive holds an entry outside its folder: ../../climbed.txt"},
         {fceTileset, "rooted", fcrNotInstalled, "the archive holds an entry outside its folder: "},
+        // Names refused before any transfer.
+        {fceTileset, ".unpack-abc", fcrNotInstalled,
+         "the name .unpack-abc begins with \".unpack-\", which the game keeps for its unpacking"},
+        {fceTileset, "sub/dir", fcrNotInstalled, "the name is not a plain file name"},
         // 7z refuses the link itself.
         {fceTechtree, "linked", fcrNotInstalled, "the archive tool could not unpack it"},
         {fceTechtree, "tree", fcrSuccess, "techtrees/user/tree/t.xml"},

@@ -675,8 +675,9 @@ TEST_F(ModCenterWindow, ADownloadThatDoesNotMatchTheCataloguesChecksumReplacesNo
 
 // Items a catalogue gives no checksum for ("0") are read as the game reads
 // them before they are put in place: a gzip stream named as a map, a map cut
-// short, a tileset whose file is no XML and a scenario without its file are
-// each refused with the reason and leave nothing behind.
+// short, a tileset and a scenario whose files are no XML and a scenario
+// without its file are each refused with the reason and leave nothing
+// behind; so is a name the game keeps for its unpacking, before any transfer.
 TEST_F(ModCenterWindow, ContentWithoutAChecksumThatDoesNotReadIsRefusedAndLeavesNothing) {
     Publisher unreadable;
     const std::string files = unreadable.root.path() + "files/";
@@ -695,28 +696,35 @@ TEST_F(ModCenterWindow, ContentWithoutAChecksumThatDoesNotReadIsRefusedAndLeaves
     };
     pack("broken_fen", "broken_fen.xml", "\x1f\x8b not a tileset <");
     pack("no_quest", "readme.txt", "the scenario's file is missing");
+    pack("fuzzscen", "fuzzscen.xml", "<scenario><difficulty value=\"1\" broken /></scenario>");
     ZorvanTest::ChildProcess web({"python3", ZorvanTest::testSourceDir() + "/support/mod_content_server.py",
                                   "--root", unreadable.root.path()});
     std::string port;
     ASSERT_TRUE(web.waitForLine("port ", port, 10000));
     const std::string host = "http://127.0.0.1:" + port + "/files/";
     unreadable.catalogue("showTechsForZorvan.php", "");
-    unreadable.catalogue("showTilesetsForZorvan.php", "broken_fen|0|d|" + host + "broken_fen.7z|\n");
+    unreadable.catalogue("showTilesetsForZorvan.php",
+                         "broken_fen|0|d|" + host + "broken_fen.7z|\n.unpack-abc|0|d|" + host + "broken_fen.7z|\n");
     unreadable.catalogue("showMapsForZorvan.php",
                          "gz_map.qvm|2|0|d|" + host + "gz_map.qvm|\ncut_map.qvm|2|0|d|" + host + "cut_map.qvm|\n");
-    unreadable.catalogue("showScenariosForZorvan.php", "no_quest|0|d|" + host + "no_quest.7z|\n");
+    unreadable.catalogue("showScenariosForZorvan.php",
+                         "no_quest|0|d|" + host + "no_quest.7z|\nfuzzscen|0|d|" + host + "fuzzscen.7z|\n");
     Config::getInstance().setString("Masterserver", "http://127.0.0.1:" + port + "/", true);
     MenuStateMods *screen = openModCenter();
     ASSERT_NE(nullptr, screen);
     const std::pair<Kind, const char *> items[] = {{Kind::maps, "gz_map.qvm"},
                                                    {Kind::maps, "cut_map.qvm"},
                                                    {Kind::tilesets, "broken_fen"},
-                                                   {Kind::scenarios, "no_quest"}};
+                                                   {Kind::scenarios, "no_quest"},
+                                                   {Kind::scenarios, "fuzzscen"}};
     for (const auto &item : items) {
         install(*screen, item.first, item.second);
         const std::string told = lastConsoleLine(*screen);
         EXPECT_NE(std::string::npos, told.find(std::string("the download does not read as ") + item.second)) << told;
         EXPECT_EQ(std::string::npos, told.find("Stack Trace")) << told;
+        // A file that is no XML is named in a sentence; the parser's own
+        // words are the log's.
+        EXPECT_EQ(std::string::npos, told.find("Message:")) << told;
         // The item by its name, never by the temporary file or folder it
         // was read in.
         for (const char *temporary : {".download", ".unpack-", "libcurl"}) {
@@ -724,6 +732,16 @@ TEST_F(ModCenterWindow, ContentWithoutAChecksumThatDoesNotReadIsRefusedAndLeaves
         }
         EXPECT_FALSE(screen->getColumn(item.first).isInstalled(item.second)) << item.second;
     }
+    EXPECT_NE(std::string::npos, lastConsoleLine(*screen).find("its file fuzzscen.xml cannot be read as XML"))
+        << lastConsoleLine(*screen);
+    // A name the game keeps for its unpacking is refused before any
+    // transfer: no transfer library failed.
+    install(*screen, Kind::tilesets, ".unpack-abc");
+    const std::string refused = lastConsoleLine(*screen);
+    EXPECT_NE(std::string::npos,
+              refused.find("The tileset .unpack-abc could not be installed: the name .unpack-abc begins with"))
+        << refused;
+    EXPECT_EQ(std::string::npos, refused.find("libcurl")) << refused;
     for (const char *folder : {"maps", "tilesets", "scenarios"}) {
         EXPECT_TRUE(fs::is_empty(userData(folder))) << folder;
     }

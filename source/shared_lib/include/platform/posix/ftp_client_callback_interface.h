@@ -17,9 +17,10 @@ enum FtpClientEventKind {
     fceExtractProgress = 7
 };
 
-// How a request ended. fcrNotInstalled is a failure outside the transfer (no
-// archive tool, an archive that does not unpack, content refused after it
-// arrived): the transfer library had no part in it.
+// How a request ended. fcrNotInstalled is a failure outside the transfer (a
+// name refused before any transfer, no archive tool, an archive that does
+// not unpack, content refused after it arrived): the transfer library had no
+// part in it.
 enum FtpClientResult {
     fcrSuccess = 0,
     fcrPartialFail = 1,

@@ -623,7 +623,7 @@ void FTPClientThread::getMapFromServer(const Request &request) {
     }
     FtpClientResultPair result(fcrFail, "");
     if (!Shared::Util::isSafePathComponent(request.first)) {
-        result.second = "the map name is not a plain file name";
+        result = FtpClientResultPair(fcrNotInstalled, "the map name is not a plain file name");
     } else if (!request.second.empty()) {
         result = getMapAttempt(request, request.first, "");
     } else {
@@ -648,10 +648,10 @@ FtpClientResultPair FTPClientThread::getArchiveItem(FtpClientEventKind kind, con
                                                     const std::string &folder,
                                                     const std::vector<std::string> &accounts) {
     if (!Shared::Util::isSafePathComponent(request.first)) {
-        return FtpClientResultPair(fcrFail, "the name is not a plain file name");
+        return FtpClientResultPair(fcrNotInstalled, "the name is not a plain file name");
     }
     if (ArchiveUnpacker::isStagingName(request.first)) {
-        return FtpClientResultPair(fcrFail, ArchiveUnpacker::stagingNameReason(request.first));
+        return FtpClientResultPair(fcrNotInstalled, ArchiveUnpacker::stagingNameReason(request.first));
     }
     if (!unpacker.isToolAvailable()) {
         return FtpClientResultPair(fcrNotInstalled, unpacker.missingToolReason());
