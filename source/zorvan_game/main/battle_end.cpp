@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "facilities/game_constants.h"
+#include "facilities/text_fit.h"
 #include "game/game.h"
 #include "global/auto_test.h"
 #include "global/config.h"
@@ -15,7 +16,6 @@
 #include "global/game_settings.h"
 #include "global/lang.h"
 #include "global/metrics.h"
-#include "facilities/text_fit.h"
 #include "graphics/font.h"
 #include "graphics/font_metrics.h"
 #include "graphics/font2d.h"
