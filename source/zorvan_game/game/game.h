@@ -18,6 +18,7 @@
 #include "game/commander.h"
 #include "game/console/console.h"
 #include "game/game_camera.h"
+#include "game/in_game_layer.h"
 #include "game/join_batch.h"
 #include "game/join_stage_watch.h"
 #include "game/console/performance_warnings.h"
@@ -703,11 +704,10 @@ public:
     bool isInGameMenuShown() const { return popupMenu.getEnabled() && popupMenu.getVisible(); }
     // The question box: with toggle a shown box is hidden instead.
     void showMessageBox(const std::string &text, const std::string &header, bool toggle);
-    // The left click's tests of the menus and of the boxes that stand over
-    // the map (before the map has the click), and of the question and error
-    // boxes (after it). True when a widget took the click.
-    virtual bool clickInGameMenus(int x, int y);
-    bool clickMatchMessageBoxes(int x, int y);
+    // The left click on the menus and boxes over the match: the shown layer
+    // on top under the point takes it, and no layer below it. True when a
+    // layer took the click.
+    virtual bool clickInGameLayers(int x, int y);
     // Whether a shown menu or box (the scenario's too) lies under the point:
     // a click there, of either button, on a button of it or not, reaches
     // nothing behind it.
@@ -770,6 +770,19 @@ private:
     void releaseClosedKeySetup();
     void syncErrorMessageBox();
     void renderInGameWidgets();
+    // The widget of a layer: a menu (layerMenu) or a box (layerBox), the
+    // other null.
+    PopupMenu *layerMenu(InGameLayer layer);
+    GraphicMessageBox *layerBox(InGameLayer layer);
+    GraphicComponent &layerWidget(InGameLayer layer);
+    bool isLayerShown(InGameLayer layer);
+    bool layerCovers(InGameLayer layer, int x, int y);
+    // The shown layer on top under the point; false when none lies there.
+    bool topInGameLayerAt(int x, int y, InGameLayer &top);
+    void clickMenuEntry(InGameLayer layer, int itemIndex);
+    void answerBox(InGameLayer layer, int button);
+    // A point no widget lies on.
+    static constexpr int offScreen = -100;
     void hideMenus();
     // Menus hidden, boxes closed, no entry indexes: a match starts without them.
     void resetInGameWidgets();

@@ -186,55 +186,120 @@ void Game::showInGameMenu(bool shown) {
     inGameMenuOpen = shown;
 }
 
+// --- The layers over the match ---
+
+PopupMenu *Game::layerMenu(InGameLayer layer) {
+    switch (layer) {
+    case InGameLayer::gameMenu: return &popupMenu;
+    case InGameLayer::switchTeamsMenu: return &popupMenuSwitchTeams;
+    case InGameLayer::disconnectPlayerMenu: return &popupMenuDisconnectPlayer;
+    default: return nullptr;
+    }
+}
+
+GraphicMessageBox *Game::layerBox(InGameLayer layer) {
+    switch (layer) {
+    case InGameLayer::switchTeamQuestion: return &switchTeamConfirmMessageBox;
+    case InGameLayer::disconnectQuestion: return &disconnectPlayerConfirmMessageBox;
+    case InGameLayer::errorBox: return &errorMessageBox;
+    case InGameLayer::leaveQuestion: return &mainMessageBox;
+    default: return nullptr;
+    }
+}
+
+GraphicComponent &Game::layerWidget(InGameLayer layer) {
+    if (PopupMenu *menu = layerMenu(layer)) {
+        return *menu;
+    }
+    return *layerBox(layer);
+}
+
+bool Game::isLayerShown(InGameLayer layer) {
+    // As the renderer draws them: a menu while visible and enabled, a box
+    // while enabled.
+    if (const PopupMenu *menu = layerMenu(layer)) {
+        return menu->getVisible() && menu->getEnabled();
+    }
+    return layerBox(layer)->getEnabled();
+}
+
+bool Game::layerCovers(InGameLayer layer, int x, int y) {
+    if (!isLayerShown(layer)) {
+        return false;
+    }
+    if (PopupMenu *menu = layerMenu(layer)) {
+        return menu->covers(x, y) || menu->mouseClick(x, y);
+    }
+    return layerBox(layer)->covers(x, y);
+}
+
+bool Game::topInGameLayerAt(int x, int y, InGameLayer &top) {
+    syncErrorMessageBox();
+    for (InGameLayer layer : inGameLayersTopFirst) {
+        if (layerCovers(layer, x, y)) {
+            top = layer;
+            return true;
+        }
+    }
+    return false;
+}
+
 // --- The left click ---
 
-bool Game::clickInGameMenus(int x, int y) {
-    bool taken = false;
-    if (popupMenu.getVisible() && popupMenu.mouseClick(x, y)) {
-        const PopupMenu::MenuItem item = popupMenu.mouseClickedMenuItem(x, y);
-        showInGameMenu(false);
-        carryOutMenuEntry(item.first);
-        taken = true;
-    } else if (popupMenuSwitchTeams.getVisible() && popupMenuSwitchTeams.mouseClick(x, y)) {
-        const PopupMenu::MenuItem item = popupMenuSwitchTeams.mouseClickedMenuItem(x, y);
-        hide(popupMenuSwitchTeams);
-        chooseTeam(item.first);
-        taken = true;
-    } else if (popupMenuDisconnectPlayer.getVisible() && popupMenuDisconnectPlayer.mouseClick(x, y)) {
-        const PopupMenu::MenuItem item = popupMenuDisconnectPlayer.mouseClickedMenuItem(x, y);
-        hide(popupMenuDisconnectPlayer);
-        chooseDisconnectPlayer(item.first);
-        taken = true;
+bool Game::clickInGameLayers(int x, int y) {
+    InGameLayer top = InGameLayer::gameMenu;
+    if (!topInGameLayerAt(x, y, top)) {
+        return false;
+    }
+    if (PopupMenu *menu = layerMenu(top)) {
+        if (menu->mouseClick(x, y)) {
+            clickMenuEntry(top, menu->mouseClickedMenuItem(x, y).first);
+        }
+        return true;
     }
     int button = -1;
-    if (switchTeamConfirmMessageBox.getEnabled()) {
-        if (switchTeamConfirmMessageBox.mouseClick(x, y, button)) {
-            switchTeamConfirmMessageBox.setEnabled(false);
-            answerSwitchTeamVote(button);
-            taken = true;
-        }
-    } else if (disconnectPlayerConfirmMessageBox.getEnabled() &&
-               disconnectPlayerConfirmMessageBox.mouseClick(x, y, button)) {
+    if (layerBox(top)->mouseClick(x, y, button)) {
+        answerBox(top, button);
+    }
+    return true;
+}
+
+void Game::clickMenuEntry(InGameLayer layer, int itemIndex) {
+    switch (layer) {
+    case InGameLayer::gameMenu:
+        showInGameMenu(false);
+        carryOutMenuEntry(itemIndex);
+        break;
+    case InGameLayer::switchTeamsMenu:
+        hide(popupMenuSwitchTeams);
+        chooseTeam(itemIndex);
+        break;
+    case InGameLayer::disconnectPlayerMenu:
+        hide(popupMenuDisconnectPlayer);
+        chooseDisconnectPlayer(itemIndex);
+        break;
+    default: break;
+    }
+}
+
+void Game::answerBox(InGameLayer layer, int button) {
+    switch (layer) {
+    case InGameLayer::switchTeamQuestion:
+        switchTeamConfirmMessageBox.setEnabled(false);
+        answerSwitchTeamVote(button);
+        break;
+    case InGameLayer::disconnectQuestion:
         disconnectPlayerConfirmMessageBox.setEnabled(false);
         if (button == 0 && world != nullptr) {
             commander.tryDisconnectNetworkPlayer(world->getFaction(world->getThisFactionIndex()),
                                                  playerIndexDisconnect);
         }
-        taken = true;
-    }
-    return taken;
-}
-
-bool Game::clickMatchMessageBoxes(int x, int y) {
-    bool taken = false;
-    syncErrorMessageBox();
-    if (errorMessageBox.getEnabled() && errorMessageBox.mouseClick(x, y)) {
+        break;
+    case InGameLayer::errorBox:
         closeErrorBox();
         errorMessageBox.setEnabled(false);
-        taken = true;
-    }
-    int button = -1;
-    if (mainMessageBox.getEnabled() && mainMessageBox.mouseClick(x, y, button)) {
+        break;
+    case InGameLayer::leaveQuestion:
         if (button == 0) {
             if (GameNetworkInterface *network = NetworkManager::getInstance().getGameNetworkInterface(false)) {
                 network->quitGame(true);
@@ -243,21 +308,20 @@ bool Game::clickMatchMessageBoxes(int x, int y) {
         } else {
             mainMessageBox.setEnabled(false);
         }
-        taken = true;
+        break;
+    default: break;
     }
-    return taken;
 }
 
 void Game::mouseMoveInGameMenus(int x, int y) {
-    for (PopupMenu *menu : {&popupMenu, &popupMenuSwitchTeams, &popupMenuDisconnectPlayer}) {
-        if (menu->getVisible() && menu->getEnabled()) {
-            menu->mouseMove(x, y);
-        }
-    }
-    for (GraphicMessageBox *box :
-         {&switchTeamConfirmMessageBox, &disconnectPlayerConfirmMessageBox, &mainMessageBox, &errorMessageBox}) {
-        if (box->getEnabled()) {
-            box->mouseMove(x, y);
+    // Only the layer on top under the pointer lights a button; the buttons
+    // of the layers below go dark, as a click would not reach them.
+    InGameLayer top = InGameLayer::gameMenu;
+    const bool overALayer = topInGameLayerAt(x, y, top);
+    for (InGameLayer layer : inGameLayersTopFirst) {
+        if (isLayerShown(layer)) {
+            const bool pointed = overALayer && layer == top;
+            layerWidget(layer).mouseMove(pointed ? x : offScreen, pointed ? y : offScreen);
         }
     }
 }
@@ -269,8 +333,12 @@ void Game::carryOutMenuEntry(int itemIndex) {
     Lang &lang = Lang::getInstance();
     if (itemIndex == exitGameMenuIndex) {
         // Titled by the entry that asks it: an empty title bar reads as a
-        // box that lost its text.
-        showMessageBox(lang.getString("ExitBattleQuestion"), lang.getString("ExitGameMenu"), true);
+        // box that lost its text. A question already up (the leave question,
+        // or the end of the battle's, which asks the same) stays: the entry
+        // asks to leave, it never takes the question away.
+        if (!mainMessageBox.getEnabled()) {
+            showMessageBox(lang.getString("ExitBattleQuestion"), lang.getString("ExitGameMenu"), false);
+        }
     } else if (itemIndex == joinTeamMenuIndex) {
         showSwitchTeamsMenu();
     } else if (itemIndex == disconnectPlayerMenuIndex) {
@@ -436,24 +504,21 @@ void Game::syncErrorMessageBox() {
     }
 }
 
-// The widgets over the match's interface, the last one shown on top. The
-// boxes go in the reverse of the order a click tests them in: a team-switch
-// question that arrives while the leave question or an error is up takes
-// the click first, so it is drawn over them, and the box a player reads on
-// top is the box a click answers.
+// The widgets over the match's interface, from the lowest layer up.
 void Game::renderInGameWidgets() {
     Renderer *renderer = Renderer::getInitialised();
     if (renderer == nullptr) {
         return;
     }
     syncErrorMessageBox();
-    renderer->renderPopupMenu(&popupMenu);
-    renderer->renderPopupMenu(&popupMenuSwitchTeams);
-    renderer->renderPopupMenu(&popupMenuDisconnectPlayer);
-    for (GraphicMessageBox *box :
-         {&mainMessageBox, &errorMessageBox, &disconnectPlayerConfirmMessageBox, &switchTeamConfirmMessageBox}) {
-        if (box->getEnabled()) {
-            renderer->renderMessageBox(box);
+    for (auto layer = inGameLayersTopFirst.rbegin(); layer != inGameLayersTopFirst.rend(); ++layer) {
+        if (!isLayerShown(*layer)) {
+            continue;
+        }
+        if (const PopupMenu *menu = layerMenu(*layer)) {
+            renderer->renderPopupMenu(menu);
+        } else {
+            renderer->renderMessageBox(layerBox(*layer));
         }
     }
 }

@@ -127,8 +127,7 @@ void Game::mouseDownLeft(int x, int y) {
         doubleClickTaken = false;
         // A click a menu or a box takes goes no further: the world behind
         // them never sees it.
-        if (clickInGameMenus(x, y) || clickMatchMessageBoxes(x, y) || clickScenarioMessageBox(x, y) ||
-            menuOrBoxCovers(x, y)) {
+        if (clickInGameLayers(x, y) || clickScenarioMessageBox(x, y) || menuOrBoxCovers(x, y)) {
             takenPress = TakenPress{true, x, y, Shared::PlatformCommon::Chrono::getTickCount()};
             return;
         }
@@ -173,17 +172,9 @@ bool Game::clickScenarioMessageBox(int x, int y) {
 }
 
 bool Game::menuOrBoxCovers(int x, int y) {
-    for (const PopupMenu *menu : {&popupMenu, &popupMenuSwitchTeams, &popupMenuDisconnectPlayer}) {
-        if (menu->covers(x, y)) {
-            return true;
-        }
-    }
-    syncErrorMessageBox();
-    for (const GraphicMessageBox *box :
-         {&switchTeamConfirmMessageBox, &disconnectPlayerConfirmMessageBox, &mainMessageBox, &errorMessageBox}) {
-        if (box->getEnabled() && box->covers(x, y)) {
-            return true;
-        }
+    InGameLayer top = InGameLayer::gameMenu;
+    if (topInGameLayerAt(x, y, top)) {
+        return true;
     }
     return scenarioMessageBoxShown() && world->getScriptManager()->getMessageBox().covers(x, y);
 }

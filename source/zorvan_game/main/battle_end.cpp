@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "facilities/game_constants.h"
+#include "facilities/text_fit.h"
 #include "game/game.h"
 #include "global/auto_test.h"
 #include "global/config.h"
@@ -61,9 +64,49 @@ void drawText(const std::string &text, Font *font2d, Font *font3d, const Vec3f &
 
 // The row labels stand from x 20 to a little before the first column at 180.
 const int labelColumnWidth = 154;
+// The players' columns stand 100 apart; a cell's text ends as far before the
+// next column as the labels end before the first.
+const int columnWidth = 100;
+const int cellWidth = columnWidth - (180 - 20 - labelColumnWidth);
 
-bool fitsLabelColumn(const std::string &text, const Font *font) {
-    return font == nullptr || font->getMetrics()->getTextWidth(text) <= labelColumnWidth;
+// Every line of the text is no wider than width in the font (a font that
+// cannot measure leaves the text as it is).
+bool fitsWidth(const std::string &text, const Font *font, int width) {
+    if (font == nullptr || font->getMetrics() == nullptr) return true;
+    try {
+        for (const std::string &line : Shared::Util::splitByAnyOf(text, "\n")) {
+            if (font->getMetrics()->getTextWidth(line) > static_cast<float>(width)) return false;
+        }
+    } catch (const std::exception &) {
+        return true;
+    }
+    return true;
+}
+
+// The fonts of a row's texts: its own, and the small one a text takes that
+// is too wide for its column in it.
+struct RowFonts {
+    Font *normal;
+    Font *normal3d;
+    Font *small;
+    Font *small3d;
+};
+
+// A cell of a player's column, kept to its column: in the row's font where
+// it fits, else in the small font, each line that is still too wide cut with
+// "…", so that no text runs over the next player's.
+void drawCell(const std::string &text, const RowFonts &fonts, bool smallFont, const Vec3f &colour, int x, int y) {
+    if (!smallFont && fitsWidth(text, font3DRenderingEnabled ? fonts.normal3d : fonts.normal, cellWidth)) {
+        drawText(text, fonts.normal, fonts.normal3d, colour, x, y);
+        return;
+    }
+    const Font *measured = font3DRenderingEnabled ? fonts.small3d : fonts.small;
+    std::string fitted;
+    const std::vector<std::string> lines = Shared::Util::splitByAnyOf(text, "\n");
+    for (size_t i = 0; i < lines.size(); ++i) {
+        fitted += (i > 0 ? "\n" : "") + cutToWidth(measured, lines[i], cellWidth);
+    }
+    drawText(fitted, fonts.small, fonts.small3d, colour, x, y);
 }
 
 // How far above its row a replaced player's three control lines begin, so
@@ -332,6 +375,7 @@ void BattleEnd::drawTable() const {
     Font *small3d = coreData.getDisplayFontSmall3D();
     const int count = std::min(matchStats.getFactionCount(), static_cast<int>(Stats::slotCount));
     const int fps = ProgramRates::updateFps > 0 ? ProgramRates::updateFps : GameConstants::updateFps;
+    const RowFonts fonts{normal, normal3d, small, small3d};
 
     int64_t bestKills = -1, bestEnemyKills = -1, bestProduced = -1, bestHarvested = -1, bestScore = -1;
     int64_t leastDeaths = -1;
@@ -370,31 +414,31 @@ void BattleEnd::drawTable() const {
                                ? lang.getString("Player") + " " + std::to_string(i + 1)
                                : entry.playerName.substr(0, Shared::Util::utf8PrefixBytes(entry.playerName, 11));
         if (leftAt >= 0) name += "\n(" + Shared::Util::formatElapsedTime(leftAt, fps) + ")";
-        drawText(name, normal, normal3d, entry.playerColor, x, 500);
-        drawText(lang.getString(resultKey(matchStats, i)), normal, normal3d, victory && entry.personalityType != 1 ? highlight : white,
+        drawCell(name, fonts, false, entry.playerColor, x, 500);
+        drawCell(lang.getString(resultKey(matchStats, i)), fonts, false, victory && entry.personalityType != 1 ? highlight : white,
                  x, 460);
         const std::string control = controlCell(matchStats, i);
         if (matchStats.isTakenOverByComputer(i) && (entry.control == 7 || entry.control == 5)) {
             // The player, the computer that took over and its multiplier:
             // three lines, which in the row's font would run down over the
             // faction names.
-            drawText(control, small, small3d, white, x, 420 + replacedControlRaise);
+            drawCell(control, fonts, true, white, x, 420 + replacedControlRaise);
         } else {
-            drawText(control, normal, normal3d, white, x, 420);
+            drawCell(control, fonts, false, white, x, 420);
         }
-        drawText(entry.factionTypeName, normal, normal3d, white, x, 380);
-        drawText(std::to_string(entry.teamIndex + 1), normal, normal3d, white, x, 340);
-        drawText(std::to_string(matchStats.getKills(i)), normal, normal3d, colourFor(matchStats.getKills(i), bestKills),
+        drawCell(entry.factionTypeName, fonts, false, white, x, 380);
+        drawCell(std::to_string(entry.teamIndex + 1), fonts, false, white, x, 340);
+        drawCell(std::to_string(matchStats.getKills(i)), fonts, false, colourFor(matchStats.getKills(i), bestKills),
                  x, 300);
-        drawText(std::to_string(matchStats.getEnemyKills(i)), normal, normal3d,
+        drawCell(std::to_string(matchStats.getEnemyKills(i)), fonts, false,
                  colourFor(matchStats.getEnemyKills(i), bestEnemyKills), x, 280);
-        drawText(std::to_string(matchStats.getDeaths(i)), normal, normal3d,
+        drawCell(std::to_string(matchStats.getDeaths(i)), fonts, false,
                  colourFor(matchStats.getDeaths(i), leastDeaths), x, 260);
-        drawText(std::to_string(matchStats.getUnitsProduced(i)), normal, normal3d,
+        drawCell(std::to_string(matchStats.getUnitsProduced(i)), fonts, false,
                  colourFor(matchStats.getUnitsProduced(i), bestProduced), x, 220);
-        drawText(std::to_string(matchStats.getResourcesHarvested(i)), normal, normal3d,
+        drawCell(std::to_string(matchStats.getResourcesHarvested(i)), fonts, false,
                  colourFor(matchStats.getResourcesHarvested(i), bestHarvested), x, 180);
-        drawText(std::to_string(score), normal, normal3d, colourFor(score, bestScore), x, 120);
+        drawCell(std::to_string(score), fonts, false, colourFor(score, bestScore), x, 120);
     }
 
     drawText("\n" + lang.getString("LeftAt"), normal, normal3d, white, 20, 500);
@@ -406,7 +450,7 @@ void BattleEnd::drawTable() const {
         const std::string text = lang.getString(label.first);
         // A label wider than its column (long in some languages) takes the
         // small font instead of running into the first column's values.
-        const bool fits = fitsLabelColumn(text, font3DRenderingEnabled ? normal3d : normal);
+        const bool fits = fitsWidth(text, font3DRenderingEnabled ? normal3d : normal, labelColumnWidth);
         drawText(text, fits ? normal : small, fits ? normal3d : small3d, white, 20, label.second);
     }
 

@@ -44,7 +44,7 @@ protected:
 
     // A left click at a virtual point, as the window's event pump takes it
     // from SDL (window pixels, origin top left), handed to the match's widget
-    // tests in the order of its click handler.
+    // layers as its click handler hands it.
     bool click(int vx, int vy) {
         SDL_Event event{};
         event.type = SDL_MOUSEBUTTONDOWN;
@@ -60,8 +60,7 @@ protected:
             if (received.type != SDL_MOUSEBUTTONDOWN) continue;
             const int x = received.button.x * 1000 / screenW;
             const int y = (screenH - received.button.y) * 750 / screenH;
-            const bool overMap = game->clickInGameMenus(x, y);
-            return game->clickMatchMessageBoxes(x, y) || overMap;
+            return game->clickInGameLayers(x, y);
         }
         ADD_FAILURE() << "the click did not arrive";
         return false;

@@ -7,7 +7,8 @@
 // the performance key the frame line, the network key the connections of a
 // network match clear of the bars, the debug key legible lines above the
 // minimap; every click on a shown menu or box leaves the world alone; a team
-// question over the leave question is drawn on top and takes the click; a
+// question over the leave question is drawn on top and takes the click;
+// where a box and a menu entry overlap only the layer drawn on top acts; a
 // loaded burning site is drawn as the saved match drew it; the two armies
 // wear their team colours; the player's chat line is headed in faction 0's
 // colour; the panel's texts stay inside the window; a button's hover text
@@ -242,6 +243,19 @@ protected:
 ZorvanTest::ProgramWindowStart MatchScreen::start;
 
 bool isWhite(int r, int g, int b) { return r > 170 && g > 170 && b > 170; }
+
+// Which pixels of a frame's rectangle are white (a box's or a menu's text),
+// and in how many pixels two such reads differ.
+std::vector<bool> whiteMask(const FrameRect &read) {
+    std::vector<bool> white;
+    for (size_t i = 0; i < read.rgb.size(); i += 3) white.push_back(isWhite(read.rgb[i], read.rgb[i + 1], read.rgb[i + 2]));
+    return white;
+}
+int differingPixels(const std::vector<bool> &a, const std::vector<bool> &b) {
+    int count = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) count += a[i] != b[i];
+    return count;
+}
 
 }  // namespace
 
@@ -835,18 +849,8 @@ TEST_F(MatchScreen, ATeamQuestionArrivingOverTheLeaveQuestionIsDrawnOnTopAndTake
     ASSERT_NE(nullptr, yes);
     const Rect face{question.getX() + 5, yes->getY(), question.getX() + question.getW() - 5,
                     question.getY() + question.getH() - 30};
-    const auto whiteOf = [&](const FrameRect &frame) {
-        std::vector<bool> white;
-        for (size_t i = 0; i < frame.rgb.size(); i += 3) {
-            white.push_back(isWhite(frame.rgb[i], frame.rgb[i + 1], frame.rgb[i + 2]));
-        }
-        return white;
-    };
-    const auto differing = [](const std::vector<bool> &a, const std::vector<bool> &b) {
-        int count = 0;
-        for (size_t i = 0; i < a.size(); ++i) count += a[i] != b[i];
-        return count;
-    };
+    const auto whiteOf = [](const FrameRect &read) { return whiteMask(read); };
+    const auto differing = differingPixels;
     frame();
     const std::vector<bool> both = whiteOf(FrameRect(face));
     game->getMainMessageBox().setEnabled(false);
@@ -873,6 +877,157 @@ TEST_F(MatchScreen, ATeamQuestionArrivingOverTheLeaveQuestionIsDrawnOnTopAndTake
     EXPECT_EQ(own->getTeam(), asker->getTeam()) << "with Yes";
     EXPECT_FALSE(game->isQuitRequested()) << "and did not leave";
     EXPECT_TRUE(leave.getEnabled()) << "the leave question stays up";
+}
+
+// Each of the team question, the defeat question and the error box up, the
+// in-game menu opened (by Escape) before it or after it, a click where an
+// entry of the menu lies over the box (on a button of the box, where one
+// lies under the entry): the layer drawn on top there, read back from the
+// frame (what shows there with both is what that layer alone shows), is
+// the one the click answers, and the layer beneath does nothing: no entry
+// of a menu under a box is carried out (no pause, save, team list or
+// question), no box under a menu entry is answered or taken away.
+TEST_F(MatchScreen, WhereABoxAndAMenuEntryOverlapOnlyTheLayerDrawnOnTopTakesTheClick) {
+    enum Box { teamQuestion, defeatQuestion, errorBox };
+    enum Entry { pauseEntry, saveEntry, joinTeamEntry, exitEntry };
+    const struct {
+        Box box;
+        bool menuFirst;
+        Entry entry;
+        const char *name;
+    } cases[] = {
+        {teamQuestion, false, pauseEntry, "the team question, then the menu, over Pause"},
+        {teamQuestion, false, saveEntry, "the team question, then the menu, over Save game"},
+        {teamQuestion, true, joinTeamEntry, "the menu, then the team question, over Join another team"},
+        {teamQuestion, true, exitEntry, "the menu, then the team question, over Exit game"},
+        {defeatQuestion, false, saveEntry, "the defeat question, then the menu, over Save game"},
+        {defeatQuestion, false, exitEntry, "the defeat question, then the menu, over Exit game"},
+        {defeatQuestion, true, pauseEntry, "the menu, then the defeat question, over Pause"},
+        {defeatQuestion, true, joinTeamEntry, "the menu, then the defeat question, over Join another team"},
+        {errorBox, false, pauseEntry, "the error box, then the menu, over Pause"},
+        {errorBox, false, exitEntry, "the error box, then the menu, over Exit game"},
+        {errorBox, true, saveEntry, "the menu, then the error box, over Save game"},
+        {errorBox, true, joinTeamEntry, "the menu, then the error box, over Join another team"},
+    };
+    const std::string lostHost = "The connection to the host was lost.";
+    const auto pressEscape = [&] {
+        pushKey(SDL_KEYDOWN, boundKey("ExitKey"));
+        pushKey(SDL_KEYUP, boundKey("ExitKey"));
+    };
+    const auto boxOf = [&](Box box) -> GraphicMessageBox & {
+        if (box == teamQuestion) return game->getSwitchTeamConfirmMessageBox();
+        return const_cast<GraphicMessageBox &>(box == defeatQuestion ? game->getMainMessageBox()
+                                                                     : game->getErrorMessageBox());
+    };
+    const auto entryIndex = [&](Entry entry) {
+        switch (entry) {
+        case pauseEntry: return game->getPauseMenuIndex();
+        case saveEntry: return game->getSaveMenuIndex();
+        case joinTeamEntry: return game->getJoinTeamMenuIndex();
+        default: return game->getExitGameMenuIndex();
+        }
+    };
+    // The box as the match brings it up.
+    const auto bringUp = [&](Box box) {
+        if (box == teamQuestion) {
+            game->getCommander()->trySwitchTeam(game->getWorld()->getFaction(1),
+                                                game->getWorld()->getFaction(0)->getTeam());
+            for (int update = 0; update < 40 && !boxOf(box).getEnabled(); ++update) game->update();
+        } else if (box == defeatQuestion) {
+            game->showLoseMessage();
+        } else {
+            game->showErrorMessage(lostHost, true);
+        }
+        frame();
+    };
+    const auto whiteOf = [&](const Rect &at) {
+        frame();
+        return whiteMask(FrameRect(at));
+    };
+    const auto differing = differingPixels;
+    const auto overlap = [](const Rect &a, const Rect &b) {
+        return Rect{std::max(a.left, b.left), std::max(a.bottom, b.bottom), std::min(a.right, b.right),
+                    std::min(a.top, b.top)};
+    };
+    const auto isEmpty = [](const Rect &r) { return r.right - r.left < 6 || r.top - r.bottom < 6; };
+
+    bool fresh = true;
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        if (!fresh) {
+            TearDown();
+            SetUp();
+        }
+        fresh = false;
+        scripts->onMessageBoxOk(true);
+        game->getGameSettings()->setNetworkPlayerName(1, "Bravo");
+        game->setFlagTypes1(game->getGameSettings()->getFlagTypes1() | flagAllowTeamSwitching);
+        game->buildInGameMenu(false);
+        if (row.menuFirst) pressEscape();
+        bringUp(row.box);
+        if (!row.menuFirst) pressEscape();
+        for (int step = 0; step < 100; ++step) GraphicComponent::update();
+        GraphicMessageBox &question = boxOf(row.box);
+        ASSERT_TRUE(game->isInGameMenuShown()) << "Escape opens the menu";
+        ASSERT_TRUE(question.getEnabled()) << "the box is up";
+        const int index = entryIndex(row.entry);
+        ASSERT_GE(index, 0);
+        ASSERT_LT(index, static_cast<int>(game->getInGameMenu().getButtons().size()));
+
+        // Where the entry lies over the box, on a button of the box if one
+        // is there.
+        Rect at = overlap(rectOf(game->getInGameMenu().getButtons()[static_cast<size_t>(index)]), rectOf(question));
+        ASSERT_FALSE(isEmpty(at)) << "the entry lies over the box";
+        int button = -1;
+        for (int i = 0; i < question.getButtonCount() && button < 0; ++i) {
+            const Rect onButton = overlap(at, rectOf(*question.getButton(i)));
+            if (!isEmpty(onButton)) {
+                at = onButton;
+                button = i;
+            }
+        }
+
+        // Which of the two the frame shows on top there.
+        const std::vector<bool> both = whiteOf(at);
+        game->showInGameMenu(false);
+        const std::vector<bool> boxAlone = whiteOf(at);
+        game->showInGameMenu(true);
+        question.setEnabled(false);
+        if (row.box == errorBox) game->closeErrorBox();
+        const std::vector<bool> menuAlone = whiteOf(at);
+        if (row.box == errorBox) game->showErrorMessage(lostHost, true);
+        question.setEnabled(true);
+        for (int step = 0; step < 100; ++step) GraphicComponent::update();
+        const int between = differing(boxAlone, menuAlone);
+        ASSERT_GT(between, 20) << "the box and the entry read differently there";
+        const bool menuOnTop = differing(both, menuAlone) < between / 10;
+        const bool boxOnTop = differing(both, boxAlone) < between / 10;
+        ASSERT_NE(menuOnTop, boxOnTop) << "one of them is drawn on top: " << differing(both, menuAlone) << " and "
+                                       << differing(both, boxAlone) << " pixels of " << between;
+
+        const bool pausedBefore = game->getPaused();
+        const bool leaveQuestionBefore = game->getMainMessageBox().getEnabled();
+        click((at.left + at.right) / 2, (at.bottom + at.top) / 2);
+        const bool boxAnswered = !question.getEnabled() || game->isQuitRequested() ||
+                                 (row.box == errorBox && game->getErrorMessage().empty());
+        const bool menuLeft = !game->isInGameMenuShown();
+        // A pause goes through the order channel.
+        for (int update = 0; update < 10; ++update) game->update();
+        const bool entryCarriedOut = menuLeft || game->getPaused() != pausedBefore ||
+                                     game->getSwitchTeamsMenu().getVisible() ||
+                                     game->getMainMessageBox().getEnabled() != leaveQuestionBefore;
+        if (menuOnTop) {
+            EXPECT_TRUE(entryCarriedOut) << "the menu drawn on top takes the click";
+            EXPECT_FALSE(boxAnswered) << "the box under the entry stays up, unanswered";
+            if (row.box == teamQuestion) {
+                EXPECT_NE(game->getWorld()->getFaction(0)->getTeam(), game->getWorld()->getFaction(1)->getTeam())
+                    << "the team question was not answered";
+            }
+        } else {
+            EXPECT_FALSE(entryCarriedOut) << "the entry under the box is not carried out";
+            EXPECT_EQ(button >= 0, boxAnswered) << "the box drawn on top takes the click";
+        }
+    }
 }
 
 namespace {

@@ -373,10 +373,12 @@ TEST_F(ProgramWindow, TheBattleEndScreenShowsTheMatchAndHighlightsTheBest) {
 // The end screen shows a name's first 11 characters, whole: a name of 16
 // letters of two bytes each draws as its first 11 do, and far more of it
 // than its first five (what a cut at 11 bytes left, with a broken sixth).
+// The letters are narrow ones, so that 11 of them fit the column (a wider
+// text is fitted to its column, as battle_end_columns_gl_test.cpp reads).
 TEST_F(ProgramWindow, TheEndScreenShowsTheFirstElevenCharactersOfAName) {
     const auto drawnName = [&](int letters) {
         std::string name;
-        for (int letter = 0; letter < letters; ++letter) name += "Ж";
+        for (int letter = 0; letter < letters; ++letter) name += "\xD1\x96";  // Cyrillic i
         Stats stats = humanAgainstComputer(name, "");
         stats.setPlayerColor(0, Shared::Graphics::Vec3f(1.0f, 0.0f, 0.0f));
         BattleEnd *screen = new BattleEnd(program, stats, nullptr);

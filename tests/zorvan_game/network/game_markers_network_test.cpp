@@ -43,9 +43,9 @@ typedef std::chrono::steady_clock Clock;
 class MatchWithFailingMenus : public Game {
 public:
     MatchWithFailingMenus(const GameSettings &settings) : Game(nullptr, settings, false) {}
-    bool clickInGameMenus(int x, int y) override {
+    bool clickInGameLayers(int x, int y) override {
         if (menusFail) throw Shared::Platform::talvor_runtime_error("popup widget 0x5eed broke in row 7");
-        return Game::clickInGameMenus(x, y);
+        return Game::clickInGameLayers(x, y);
     }
     bool menusFail = false;
 };

@@ -87,8 +87,11 @@ void MenuStateConnectedGame::placeOptionWidgets() {
     checkBoxAllowTeamUnitSharing.init(750, 412, 16, 16);
     labelAllowTeamResourceSharing.init(770, 392, 80, 20);
     checkBoxAllowTeamResourceSharing.init(750, 394, 16, 16);
+    // The host's places and font: the list wide enough for "100", the label
+    // in the small font, which holds it whole before the screen's edge.
     labelAISwitchTeamAcceptPercent.init(770, 320, 80, 20);
-    listBoxAISwitchTeamAcceptPercent.init(706, 322, 60, 16);
+    useFont(labelAISwitchTeamAcceptPercent, data.getDisplayFontSmall(), data.getDisplayFontSmall3D());
+    listBoxAISwitchTeamAcceptPercent.init(686, 322, 80, 16);
     std::vector<std::string> percents;
     for (int item = 0; item < percentItemCount; ++item) percents.push_back(std::to_string(item * percentStep));
     listBoxAISwitchTeamAcceptPercent.setItems(percents);

@@ -320,7 +320,9 @@ void MenuStateCustomGame::buildSingleWidgets(bool openNetworkSlots) {
         ++rowIndex;
     }
     checkBoxAllowObservers.setValue(true);
-    listBoxAISwitchTeamAcceptPercent.init(706, 322, 60, 16, white());
+    // Wide enough for "100" between its arrows; it reaches left into the
+    // blank beside the tileset list, the label keeping the column's x.
+    listBoxAISwitchTeamAcceptPercent.init(686, 322, 80, 16, white());
     std::vector<std::string> percents;
     for (int percent = 0; percent <= 100; percent += 10) percents.push_back(std::to_string(percent));
     listBoxAISwitchTeamAcceptPercent.setItems(percents);

@@ -132,6 +132,10 @@ public:
     void setupUIFromGameSettings(const GameSettings &gameSettings);
     bool hasNetworkGameSettings();
     std::string getHumanPlayerName(int slotIndex = -1) const;
+    // A player's row whose edit ended shows the name it stands for, the one
+    // the settings and the other players have: a row left empty or with a
+    // mark such as "???" shows the player's own name again.
+    void showNameOfEndedEdit(const GraphicLabel *edited);
     std::string getCurrentMapFile() const;
     std::string buildServerTitle(const std::string &adminName) const;
     int getSelectedPlayerStatus() const;

@@ -51,7 +51,9 @@ void MenuStateCustomGame::keyDown(SDL_KeyboardEvent key) {
 void MenuStateCustomGame::keyPress(SDL_KeyboardEvent key) {
     if (headlessServerMode) return;
     if (activeInputLabel != nullptr) {
+        GraphicLabel *edited = activeInputLabel;
         if (editLabelKeyPress(key, &activeInputLabel)) markLabelEdit();
+        if (activeInputLabel == nullptr) showNameOfEndedEdit(edited);
         return;
     }
     if (hasNetworkGameSettings()) chatManager.keyPress(key);

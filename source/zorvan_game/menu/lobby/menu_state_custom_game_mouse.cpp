@@ -79,7 +79,9 @@ bool MenuStateCustomGame::handleClick(int x, int y) {
         if (zoomedMap) return false;
     }
     if (activeInputLabel != nullptr && !activeInputLabel->mouseClick(x, y)) {
+        GraphicLabel *edited = activeInputLabel;
         switchActiveInputLabel(nullptr, &activeInputLabel);
+        showNameOfEndedEdit(edited);
     }
     if (buttonReturn.mouseClick(x, y) || serverInitError) {
         playClick(coreData.getClickSoundA());

@@ -98,6 +98,15 @@ std::string MenuStateCustomGame::getHumanPlayerName(int slotIndex) const {
     return fittedPlayerNameOr(shown, defaultPlayerName);
 }
 
+void MenuStateCustomGame::showNameOfEndedEdit(const GraphicLabel *edited) {
+    for (int slot = 0; slot < slotCount; ++slot) {
+        if (edited == &labelPlayerNames[slot]) {
+            labelPlayerNames[slot].setText(getHumanPlayerName(slot));
+            return;
+        }
+    }
+}
+
 std::string MenuStateCustomGame::getCurrentMapFile() const {
     const int filter = listBoxMapFilter.getSelectedItemIndex();
     if (filter < 0 || filter >= mapFilterCount) return "";

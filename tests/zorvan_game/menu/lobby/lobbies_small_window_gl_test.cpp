@@ -343,4 +343,10 @@ TEST_P(SmallWindowLobbies, EveryComputerSlotShowsItsResourceMultiplierAndItsCont
     ZorvanTest::expectComputerSlotsShowTheirValues(program, menu, windowW, windowH);
 }
 
+// Team switching on, computers accepting a switch at 100 percent: both
+// lobbies show the label and the value whole.
+TEST_P(SmallWindowLobbies, BothLobbiesShowTheComputersSwitchPercentWhole) {
+    ZorvanTest::expectSwitchAcceptPercentReadsWhole(program, menu, windowW, windowH);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, SmallWindowLobbies, testing::Values("english", "deutsch"));

@@ -18,7 +18,12 @@
 #include "child_process.h"
 #include "facilities/graphic_combo_box.h"
 #include "facilities/graphic_component.h"
+#include "facilities/graphic_check_box.h"
+#include "facilities/graphic_label.h"
 #include "facilities/graphic_list_box.h"
+#include "global/lang.h"
+#include "menu/lobby/menu_state_connected_game.h"
+#include "network/network_manager.h"
 #include "graphics/font_metrics.h"
 #include "menu/lobby/menu_state_custom_game.h"
 #include "global/config.h"
@@ -173,6 +178,26 @@ inline TextSpan whiteTextSpan(const std::vector<unsigned char> &rgb, int width) 
     return TextSpan{last >= first ? last - first + 1 : 0, static_cast<int>(rows.size())};
 }
 
+// A list's value, read from the lobby drawn as a player sees it in a window
+// of the given size: drawn between the arrows' glyphs, as wide on screen as
+// the value's text (not a "…"), in letters as tall as digits.
+template <typename Menu, typename Lobby>
+void expectListValueDrawnWhole(Menu &menu, Lobby &lobby, const Zorvan::Game::GraphicListBox &list, int windowW,
+                               int windowH) {
+    const auto pixelsX = [&](float units) { return static_cast<int>(units * windowW / 1000.0f); };
+    const auto pixelsY = [&](float units) { return static_cast<int>(units * windowH / 750.0f); };
+    const float arrow = list.getButton1().getFont()->getMetrics()->getTextWidth("<");
+    const float inset = (list.getButton1().getW() + arrow) / 2.0f;
+    const int left = pixelsX(list.getX() + inset);
+    const int right = pixelsX(list.getX() + list.getW() - inset);
+    const int bottom = pixelsY(list.getY());
+    const int top = pixelsY(list.getY() + list.getH());
+    const TextSpan drawn = whiteTextSpan(lobbyPixelsIn(menu, lobby, left, bottom, right - left, top - bottom), right - left);
+    const float valueWidth = list.getFont()->getMetrics()->getTextWidth(list.getSelectedItem());
+    EXPECT_GE(drawn.columns, pixelsX(valueWidth * 0.8f)) << "the value's whole width is drawn";
+    EXPECT_GE(drawn.rows, (top - bottom) / 3) << "in letters as tall as digits";
+}
+
 // The host's lobby on a map of four, three computer players chosen by a
 // player's clicks on their control lists' arrows, read from the lobby drawn
 // as a player sees it in a window of the given size: each multiplier box
@@ -211,25 +236,83 @@ inline void expectComputerSlotsShowTheirValues(Zorvan::Game::Program *program, Z
         const GraphicListBox &multiplier = lobby->getListBoxRMultiplier(slot);
         ASSERT_TRUE(multiplier.getVisible()) << "slot " << slot;
         SCOPED_TRACE("slot " + std::to_string(slot) + ", multiplier " + multiplier.getSelectedItem());
-        // Between the arrows' glyphs, over the box's rows.
-        const float arrow = multiplier.getButton1().getFont()->getMetrics()->getTextWidth("<");
-        const float inset = (multiplier.getButton1().getW() + arrow) / 2.0f;
-        const int left = pixelsX(multiplier.getX() + inset);
-        const int right = pixelsX(multiplier.getX() + multiplier.getW() - inset);
-        const int bottom = pixelsY(multiplier.getY());
-        const int top = pixelsY(multiplier.getY() + multiplier.getH());
-        const TextSpan drawn =
-            whiteTextSpan(lobbyPixelsIn(*menu, *lobby, left, bottom, right - left, top - bottom),
-                          right - left);
-        const float valueWidth = multiplier.getFont()->getMetrics()->getTextWidth(multiplier.getSelectedItem());
-        EXPECT_GE(drawn.columns, pixelsX(valueWidth * 0.8f)) << "the value's whole width is drawn";
-        EXPECT_GE(drawn.rows, (top - bottom) / 3) << "in letters as tall as digits";
+        expectListValueDrawnWhole(*menu, *lobby, multiplier, windowW, windowH);
         for (const GraphicListBox *list : {&multiplier, &lobby->getListBoxControls(slot)}) {
             if (list->getShownText() != list->getTranslatedText()) cut += list->getShownText() + "\n";
         }
     }
     EXPECT_EQ("", cut) << "values cut short";
     lobby->returnToParentMenu();
+}
+
+// A label's text, read from the lobby drawn as a player sees it in a window
+// of the given size: the whole text (not cut to a "…"), drawn as wide as it
+// measures, ending before the window's edge.
+template <typename Menu, typename Lobby>
+void expectLabelDrawnWhole(Menu &menu, Lobby &lobby, const Zorvan::Game::GraphicLabel &label, const std::string &text,
+                           int windowW, int windowH) {
+    EXPECT_EQ(text, label.getText()) << "the label's whole text";
+    const auto pixelsX = [&](float units) { return static_cast<int>(units * windowW / 1000.0f); };
+    const auto pixelsY = [&](float units) { return static_cast<int>(units * windowH / 750.0f); };
+    const Shared::Graphics::Font *font = Zorvan::Game::font3DRenderingEnabled ? label.getFont3D() : label.getFont();
+    ASSERT_NE(nullptr, font);
+    const int left = std::max(0, pixelsX(label.getX()) - 2);
+    const int bottom = pixelsY(label.getY());
+    const int top = pixelsY(label.getY() + label.getH());
+    const TextSpan drawn = whiteTextSpan(lobbyPixelsIn(menu, lobby, left, bottom, windowW - left, top - bottom),
+                                         windowW - left);
+    EXPECT_GE(drawn.columns, pixelsX(font->getMetrics()->getTextWidth(label.getText()) * 0.9f))
+        << "the label's whole width is drawn";
+    EXPECT_EQ(0, litPixels(lobbyPixelsIn(menu, lobby, windowW - 2, bottom, 2, top - bottom)))
+        << "nothing of it reaches the window's edge";
+}
+
+// The host's lobby and the joining one with team switching on and the
+// computers' acceptance of a switch at 100 percent, as a player sees them
+// in a window of the given size: the label "Computers accept a switch,
+// percent" and the value 100 read whole.
+inline void expectSwitchAcceptPercentReadsWhole(Zorvan::Game::Program *program, Zorvan::Game::MainMenu *menu,
+                                                int windowW, int windowH) {
+    using namespace Zorvan::Game;
+    const std::string text = Lang::getInstance().getString("AISwitchTeamAcceptPercent");
+    const auto widget = [](const std::string &container, const std::string &name) {
+        return GraphicComponent::findRegisteredComponent(container, name);
+    };
+    const auto expectReadWhole = [&](auto &lobby, const std::string &container) {
+        auto *allow = dynamic_cast<GraphicCheckBox *>(widget(container, "checkBoxEnableSwitchTeamMode"));
+        auto *percent = dynamic_cast<GraphicListBox *>(widget(container, "listBoxAISwitchTeamAcceptPercent"));
+        auto *label = dynamic_cast<GraphicLabel *>(widget(container, "labelAISwitchTeamAcceptPercent"));
+        ASSERT_TRUE(allow != nullptr && percent != nullptr && label != nullptr);
+        allow->setValue(true);
+        percent->setSelectedItem("100");
+        for (int step = 0; step < 100; ++step) GraphicComponent::update();
+        EXPECT_EQ("100", percent->getShownText());
+        expectListValueDrawnWhole(*menu, lobby, *percent, windowW, windowH);
+        expectLabelDrawnWhole(*menu, lobby, *label, text, windowW, windowH);
+    };
+    {
+        SCOPED_TRACE("the host's lobby");
+        auto *lobby = new MenuStateCustomGame(program, menu, false, pNewGame, false, nullptr, false);
+        menu->setState(lobby);
+        // The options show with the advanced ones.
+        auto *advanced = dynamic_cast<GraphicCheckBox *>(widget("CustomGame", "checkBoxAdvanced"));
+        ASSERT_NE(nullptr, advanced);
+        advanced->setValue(true);
+        dynamic_cast<GraphicCheckBox *>(widget("CustomGame", "checkBoxEnableSwitchTeamMode"))->setValue(true);
+        lobby->update();
+        expectReadWhole(*lobby, "CustomGame");
+        lobby->returnToParentMenu();
+    }
+    {
+        SCOPED_TRACE("the joining lobby");
+        NetworkManager::getInstance().end();
+        NetworkManager::getInstance().init(nrClient);
+        auto *lobby = new MenuStateConnectedGame(program, menu, 0);
+        menu->setState(lobby);
+        expectReadWhole(*lobby, MenuStateConnectedGame::containerTitle);
+        lobby->returnToJoinMenu();
+        menu->update();
+    }
 }
 
 }  // namespace ZorvanTest

@@ -37,4 +37,10 @@ TEST_P(ShippedSizeLobby, EveryComputerSlotShowsItsResourceMultiplierAndItsContro
     ZorvanTest::expectComputerSlotsShowTheirValues(program, menu, shippedW, shippedH);
 }
 
+// Team switching on, computers accepting a switch at 100 percent: both
+// lobbies show the label and the value whole.
+TEST_P(ShippedSizeLobby, BothLobbiesShowTheComputersSwitchPercentWhole) {
+    ZorvanTest::expectSwitchAcceptPercentReadsWhole(program, menu, shippedW, shippedH);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ShippedSizeLobby, testing::Values("english", "deutsch"));

@@ -1426,6 +1426,43 @@ void typeText(const char *text) {
 
 }  // namespace
 
+// The host types into its own row a name that names nobody ("???", the
+// open seat's mark; blanks; nothing) and ends the edit by Enter or by a
+// click beside it: the row reads the configured name again, drawn as it was
+// before the edit, the name the settings (and so the other players) have.
+TEST_F(LobbyWindow, TheHostsOwnRowReadsItsNameAfterANamelessEdit) {
+    MenuStateCustomGame *lobby = open(true);
+    for (int step = 0; step < 100; ++step) GraphicComponent::update();
+    GraphicLabel &row = widget<GraphicLabel>("labelPlayerNames0");
+    ASSERT_EQ("Hornets", row.getText());
+    const std::vector<unsigned char> named = ZorvanTest::lobbyPixelsOver(*menu, *lobby, row);
+    const struct {
+        const char *typed;
+        bool byEnter;
+    } edits[] = {{"???", true}, {"???", false}, {"   ", true}, {"", false}};
+    for (const auto &edit : edits) {
+        SCOPED_TRACE(std::string("[") + edit.typed + (edit.byEnter ? "], Enter" : "], a click beside"));
+        clickWidget(row);
+        ASSERT_TRUE(lobby->isCapturingKeys()) << "the row is being edited";
+        for (size_t typed = 0; typed < 40 && row.getText().size() > 1; ++typed) ZorvanTest::pushKeyDown(SDLK_BACKSPACE);
+        if (edit.typed[0] != '\0') typeText(edit.typed);
+        ASSERT_EQ(std::string(edit.typed) + "_", row.getText()) << "typed, before the edit cursor";
+        if (edit.byEnter) {
+            ZorvanTest::pushKeyDown(SDLK_RETURN);
+        } else {
+            // A blank of the lobby, right of the map's details.
+            ZorvanTest::pushLeftClick(600, 250, screenH);
+        }
+        ASSERT_FALSE(lobby->isCapturingKeys()) << "the edit ended";
+        EXPECT_EQ("Hornets", row.getText());
+        EXPECT_TRUE(ZorvanTest::lobbyPixelsOver(*menu, *lobby, row) == named) << "the row is drawn with the name";
+        lobby->update();
+        GameSettings settings;
+        lobby->copyToGameSettings(&settings);
+        EXPECT_EQ("Hornets", settings.getNetworkPlayerName(0));
+    }
+}
+
 // A player sets up the match with the mouse and the keyboard only, from the
 // top menu on: four_meres, two computer players of different levels and
 // factions on two teams, a resource multiplier, fog of war off through the
