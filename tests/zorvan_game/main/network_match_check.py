@@ -3047,8 +3047,10 @@ def check_scenario_player_name():
 
 # What a process that dies of its lost display leaves on its output: the
 # sanitizers' reports, the C library's heap checks, an abort.
-CRASH_MARKS = ("ERROR: AddressSanitizer", "runtime error:", "malloc_consolidate", "malloc(): ", "free(): ",
-               "double free", "corrupted", "terminate called", "Aborted", "SUMMARY: ")
+# What a crash, a sanitizer or a library's assertion writes on the terminal.
+CRASH_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "Sanitizer:", "SUMMARY: ",
+               "malloc_consolidate", "malloc(): ", "free(): ", "double free", "corrupted", "terminate called",
+               "Aborted", "ASSERTION FAILED", "Assertion `", "assertion failed")
 DISPLAY_LOST = "The connection to the display was lost: the game ends."
 
 
