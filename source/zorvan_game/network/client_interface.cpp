@@ -1,7 +1,9 @@
 #include "network/client_interface.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <exception>
 #include <stdexcept>
 
 #include "facilities/game_constants.h"
@@ -527,15 +529,16 @@ bool ClientInterface::takeHostMessage(HostMessage &read) {
     return true;
 }
 
-void ClientInterface::readHostMessageSoon() {
+bool ClientInterface::readHostMessageSoon() {
     Socket *socket = clientSocket.get();
     if (socket == nullptr || !socket->isConnected() || !socket->hasDataToRead()) {
-        return;
+        return false;
     }
     if (hostReader == nullptr) {
         hostReader.reset(new HostMessageReader([this] { return readHostMessage(); }));
     }
     hostReader->startRead();
+    return true;
 }
 
 void ClientInterface::stopHostReader(bool endRead) {
@@ -570,6 +573,32 @@ void ClientInterface::takeHostsLastWord() {
     }
     if (read.type == nmtText && read.received && read.message != nullptr) {
         takeHostText(static_cast<const NetworkMessageText &>(*read.message));
+    }
+}
+
+void ClientInterface::readBacklogForDroppedReason(int budgetMillis) {
+    typedef std::chrono::steady_clock Clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(budgetMillis);
+    while (getDroppedReason().empty() && clientSocket != nullptr) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0) {
+            return;
+        }
+        // The read under way (its bytes are here, so it ends at once) is
+        // waited for; then the next begins while bytes wait.
+        HostMessage read;
+        if (hostReader != nullptr && hostReader->takeOnceRead(read, static_cast<int>(left))) {
+            if (read.error) {
+                std::rethrow_exception(read.error);
+            }
+            if (!handleLobbyMessage(read)) {
+                return;
+            }
+            continue;
+        }
+        if (!readHostMessageSoon()) {
+            return;
+        }
     }
 }
 
