@@ -685,10 +685,12 @@ void ClientInterface::handleIntro(const NetworkMessageIntro &intro) {
                               Config::getInstance().getString("PlayerId", ""), getPlatformNameString());
     // The secret of this player's last connection to this host goes back, so
     // that the host can move the player to its old slot; this connection's
-    // is kept for the next return.
-    reply.setRejoinSecret(RejoinSecretStore::secretFor(serverUUID));
+    // is kept for the next return, in the user's folder: a new program of
+    // this player, after Exit game or a crash, takes its old seat too.
+    const RejoinSecretStore secrets = RejoinSecretStore::ofUser();
+    reply.setRejoinSecret(secrets.secretFor(serverUUID));
     rejoinSecret = intro.getRejoinSecret();
-    RejoinSecretStore::keep(serverUUID, rejoinSecret);
+    secrets.keep(serverUUID, rejoinSecret);
     sendMessage(&reply);
     if (clientSocket == nullptr || !clientSocket->isConnected()) {
         DisplayErrorMessage("Disconnected from server during intro handshake.");
