@@ -27,7 +27,8 @@ namespace {
 const off_t maxFileBytes = 16 * 1024;
 const std::size_t maxHostIdLength = 60;
 const std::size_t secretLength = 32;
-const char *const fileHeader = "# The secrets that give this player its seat back in a host's match. Keep them to yourself.\n";
+const char *const fileHeader =
+    "# The secrets that give this player its seat back in a host's match. Keep them to yourself.\n";
 
 // One program's lobby and join menu may ask from their threads; two stores
 // of one folder share the file.
@@ -53,14 +54,41 @@ bool isSecretText(const std::string &text) {
            std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
+void forgetHost(std::vector<std::pair<std::string, std::string>> &entries, const std::string &host) {
+    const auto named = [&host](const std::pair<std::string, std::string> &entry) { return entry.first == host; };
+    entries.erase(std::remove_if(entries.begin(), entries.end(), named), entries.end());
+}
+
 void logRefusal(const std::string &path, const std::string &why) {
     // Only where and why: never a byte of what the file holds.
     SystemFlags::handleDebug(SystemFlags::debugError, "In [%s::%s Line: %d] The rejoin secrets [%s] are refused: %s\n",
                              __FILE_NAME__, __FUNCTION__, __LINE__, path.c_str(), why.c_str());
 }
 
-// The file's bytes when it is a plain file of this user's that no one else
-// may read, within the size bound; false (with why) otherwise.
+// Why the file is no plain file of this user's that no one else may read,
+// within the size bound; empty when it is one.
+std::string refusalOf(const struct stat &status) {
+    if (!S_ISREG(status.st_mode)) return "not a plain file";
+    if (status.st_uid != ::geteuid()) return "another user's file";
+    if ((status.st_mode & 077) != 0) return "others may read or change it";
+    if (status.st_size > maxFileBytes) return "larger than " + std::to_string(maxFileBytes) + " bytes";
+    return std::string();
+}
+
+// Up to the end, or false past the size bound or on a failed read.
+bool readWithinBound(int descriptor, std::string &text) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return count == 0;
+        text.append(buffer, static_cast<std::size_t>(count));
+        if (text.size() > static_cast<std::size_t>(maxFileBytes)) return false;
+    }
+}
+
+// The file's bytes when refusalOf finds nothing against it; false (with why,
+// empty for a file that is not there) otherwise.
 bool readOwnFile(const std::string &path, std::string &text, std::string &why) {
     // No link is followed and a pipe planted there never holds the read.
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -69,38 +97,13 @@ bool readOwnFile(const std::string &path, std::string &text, std::string &why) {
         return false;
     }
     struct stat status;
-    bool fit = false;
-    if (::fstat(descriptor, &status) != 0) {
-        why = "cannot read its status";
-    } else if (!S_ISREG(status.st_mode)) {
-        why = "not a plain file";
-    } else if (status.st_uid != ::geteuid()) {
-        why = "another user's file";
-    } else if ((status.st_mode & 077) != 0) {
-        why = "others may read or change it";
-    } else if (status.st_size > maxFileBytes) {
-        why = "larger than " + std::to_string(maxFileBytes) + " bytes";
-    } else {
-        fit = true;
-    }
+    why = ::fstat(descriptor, &status) != 0 ? "cannot read its status" : refusalOf(status);
     text.clear();
-    char buffer[4096];
-    while (fit) {
-        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) {
-            fit = count == 0;
-            if (!fit) why = "cannot read it";
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(count));
-        if (text.size() > static_cast<std::size_t>(maxFileBytes)) {
-            why = "larger than " + std::to_string(maxFileBytes) + " bytes";
-            fit = false;
-        }
+    if (why.empty() && !readWithinBound(descriptor, text)) {
+        why = "cannot read it within " + std::to_string(maxFileBytes) + " bytes";
     }
     ::close(descriptor);
-    return fit;
+    return why.empty();
 }
 
 // Comment lines, empty lines and "<host id> <secret>" lines, and nothing
@@ -121,8 +124,7 @@ bool parseEntries(const std::string &text, std::vector<std::pair<std::string, st
             why = "a line is not a host's id and secret";
             return false;
         }
-        entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const auto &entry) { return entry.first == host; }),
-                      entries.end());
+        forgetHost(entries, host);
         entries.emplace_back(host, secret);
         if (entries.size() > RejoinSecretStore::maxHosts) {
             why = "more hosts than " + std::to_string(RejoinSecretStore::maxHosts);
@@ -182,9 +184,7 @@ void RejoinSecretStore::keep(const std::string &hostUUID, const std::string &sec
         return;
     }
     Entries entries = readEntries();
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [&](const auto &entry) { return entry.first == hostUUID; }),
-                  entries.end());
+    forgetHost(entries, hostUUID);
     if (!secret.empty()) {
         entries.emplace_back(hostUUID, secret);
     }

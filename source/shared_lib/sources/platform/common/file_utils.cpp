@@ -537,7 +537,8 @@ int createTemporaryBeside(const std::string &path, std::string &temporaryPath, m
     static std::atomic<unsigned int> sequence{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporaryPath = path + ".saving-" + std::to_string(getpid()) + "-" + std::to_string(sequence++);
-        const int descriptor = ::open(toSystemPath(temporaryPath).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        const int descriptor =
+            ::open(toSystemPath(temporaryPath).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (descriptor >= 0 || errno != EEXIST) {
             return descriptor;
         }
