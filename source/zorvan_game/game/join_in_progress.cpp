@@ -1,6 +1,7 @@
 #include "game/join_in_progress.h"
 
 #include <chrono>
+#include <exception>
 
 #include "facilities/game_util.h"
 #include "game/game.h"
@@ -14,6 +15,7 @@
 #include "platform/posix/miniftpclient.h"
 #include "platform/sdl/thread.h"
 #include "util/compression_utils.h"
+#include "util/error_reason.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
 
@@ -148,8 +150,17 @@ std::unique_ptr<Game> JoinInProgress::newMatch(Program *program, bool masterserv
 void JoinInProgress::failOnceTheHostSaysWhy(const std::string &text) {
     // A host that drops this player ends its fetch along with the game
     // connection; its word of why comes on the game connection behind all
-    // it sent before, which the lobby reads a message an update.
+    // it sent before. The lobby reads a message an update: a player stopped
+    // for a while has a long backlog, read here whole, a part each update
+    // so that the window still draws.
     constexpr int64_t hostsWordWaitMillis = 10000;
+    constexpr int backlogMillisPerUpdate = 100;
+    try {
+        client.readBacklogForDroppedReason(backlogMillisPerUpdate);
+    } catch (const std::exception &refused) {
+        fail(Shared::Util::errorReason(refused));
+        return;
+    }
     const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now().time_since_epoch())
                             .count();

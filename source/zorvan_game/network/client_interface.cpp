@@ -1,7 +1,9 @@
 #include "network/client_interface.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <exception>
 #include <stdexcept>
 
 #include "facilities/game_constants.h"
@@ -527,15 +529,16 @@ bool ClientInterface::takeHostMessage(HostMessage &read) {
     return true;
 }
 
-void ClientInterface::readHostMessageSoon() {
+bool ClientInterface::readHostMessageSoon() {
     Socket *socket = clientSocket.get();
     if (socket == nullptr || !socket->isConnected() || !socket->hasDataToRead()) {
-        return;
+        return false;
     }
     if (hostReader == nullptr) {
         hostReader.reset(new HostMessageReader([this] { return readHostMessage(); }));
     }
     hostReader->startRead();
+    return true;
 }
 
 void ClientInterface::stopHostReader(bool endRead) {
@@ -570,6 +573,32 @@ void ClientInterface::takeHostsLastWord() {
     }
     if (read.type == nmtText && read.received && read.message != nullptr) {
         takeHostText(static_cast<const NetworkMessageText &>(*read.message));
+    }
+}
+
+void ClientInterface::readBacklogForDroppedReason(int budgetMillis) {
+    typedef std::chrono::steady_clock Clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(budgetMillis);
+    while (getDroppedReason().empty() && clientSocket != nullptr) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0) {
+            return;
+        }
+        // The read under way (its bytes are here, so it ends at once) is
+        // waited for; then the next begins while bytes wait.
+        HostMessage read;
+        if (hostReader != nullptr && hostReader->takeOnceRead(read, static_cast<int>(left))) {
+            if (read.error) {
+                std::rethrow_exception(read.error);
+            }
+            if (!handleLobbyMessage(read)) {
+                return;
+            }
+            continue;
+        }
+        if (!readHostMessageSoon()) {
+            return;
+        }
     }
 }
 
@@ -656,10 +685,12 @@ void ClientInterface::handleIntro(const NetworkMessageIntro &intro) {
                               Config::getInstance().getString("PlayerId", ""), getPlatformNameString());
     // The secret of this player's last connection to this host goes back, so
     // that the host can move the player to its old slot; this connection's
-    // is kept for the next return.
-    reply.setRejoinSecret(RejoinSecretStore::secretFor(serverUUID));
+    // is kept for the next return, in the user's folder: a new program of
+    // this player, after Exit game or a crash, takes its old seat too.
+    const RejoinSecretStore secrets = RejoinSecretStore::ofUser();
+    reply.setRejoinSecret(secrets.secretFor(serverUUID));
     rejoinSecret = intro.getRejoinSecret();
-    RejoinSecretStore::keep(serverUUID, rejoinSecret);
+    secrets.keep(serverUUID, rejoinSecret);
     sendMessage(&reply);
     if (clientSocket == nullptr || !clientSocket->isConnected()) {
         DisplayErrorMessage("Disconnected from server during intro handshake.");

@@ -153,6 +153,14 @@ public:
     // this player comes last before its close). Anything else it brought no
     // longer matters.
     void takeHostsLastWord();
+    // For a joiner whose fetch of the host's save broke off: the host's
+    // messages already here are read, as the lobby reads them, until the
+    // host's word of why it dropped this player came, no more wait, the
+    // connection is given up or budgetMillis passed. The lobby reads one
+    // message an update: behind the backlog of a player stopped for a while
+    // the word would come long after the fetch's failure. Raises what a
+    // message's checks raise.
+    void readBacklogForDroppedReason(int budgetMillis);
     // What the lobby and the start barrier tell the player once the
     // connection has ended: the host's last word taken, the close reason.
     std::string takeCloseReason();
@@ -227,8 +235,9 @@ private:
     // The message a read brought, once it is there; raises what its checks
     // raised.
     bool takeHostMessage(HostMessage &read);
-    // Hands the reader a read when the host's bytes wait.
-    void readHostMessageSoon();
+    // Hands the reader a read when the host's bytes wait; false when none
+    // wait (or the connection is gone).
+    bool readHostMessageSoon();
     // With endRead, a read under way ends at once (the connection closed).
     void stopHostReader(bool endRead);
     // A record of the host that did not arrive whole ends the connection

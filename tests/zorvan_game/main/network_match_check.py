@@ -141,7 +141,14 @@ class Player:
         user_settings = {"NetPlayerName": name, "DisableUPNP": "true", "WorldChecksumLogFile": CHECKSUM_LOG,
                          "FirstMenuFrameFile": self.first_menu_frame}
         user_settings.update(settings or {})
-        with open(os.path.join(self.user_folder, "zorvanuser.ini"), "w", encoding="utf-8") as ini:
+        # A new program of the same player keeps what its last one saved
+        # there (its unique id among them).
+        settings_path = os.path.join(self.user_folder, "zorvanuser.ini")
+        if home is not None and os.path.exists(settings_path):
+            saved = read_setup(settings_path)
+            saved.update(user_settings)
+            user_settings = saved
+        with open(settings_path, "w", encoding="utf-8") as ini:
             ini.writelines("%s=%s\n" % entry for entry in user_settings.items())
         # A window of another size than the flows' has a screen of its size.
         self.display = PrivateDisplay(window_size or "640x480") if window else None
@@ -1439,44 +1446,62 @@ def join_running_match(name, host, home=None):
     return player
 
 
+def battle_end_names(player):
+    """The names of the end screen's rows as the console got them, in the
+    order of the factions."""
+    return [line[len("Battle end row: "):].split(" (")[0] for line in player.out().splitlines()
+            if line.startswith("Battle end row: ")]
+
+
 def check_joiners_rows_when_the_host_ends():
-    """A host's match against the computer, open to joiners: Echo joins it;
-    Delta joins, leaves through its in-game menu and joins again; then the
-    host leaves with Exit game. Every end screen names each joiner's seat
-    with the joiner's name and control, not with the computer it replaced."""
+    """A host's match against three computer players, open to joiners: Echo
+    joins it; Delta joins, leaves through its in-game menu and comes back
+    from a new program of its own, twice, a computer's seat left free each
+    time; then the host leaves with Exit game. Delta takes its own seat both
+    times, and every end screen names each joiner's seat once, with the
+    joiner's name and control, not with the computer it replaced."""
     host = Player("Alpha", [], {"EnableJoinInProgressGame": "true"})
     players = [host]
     try:
-        # Two seats: Delta comes back to its own.
-        start_open_match(host, 2)
+        start_open_match(host, 3)
         echo = join_running_match("Echo", host)
         players.append(echo)
         delta = join_running_match("Delta", host)
-        wait_for_frames([host], 200)
-        leave_through_the_in_game_menu(delta, 3)
-        check(wait_until(lambda: battle_end_heading(delta) is not None, 60), "Delta leaves the running match",
-              delta.out()[-800:])
-        left_rows = battle_end_rows(delta)
-        check(left_rows.get("Delta", "").startswith("Delta (Network") and " left at " in left_rows.get("Delta", "") and
-              left_rows.get("Echo", "") == "Echo (Network)",
-              "... and its end screen names its seat Delta (Network), left at its time, and Echo's Echo (Network)",
-              str(left_rows))
-        stop_all([delta])
-        delta = join_running_match("Delta", host, delta.home)
         players.append(delta)
         wait_for_frames([host], 200)
+        seat = None
+        for visit in ("first", "second"):
+            leave_through_the_in_game_menu(delta, 3)
+            check(wait_until(lambda: battle_end_heading(delta) is not None, 60),
+                  "Delta leaves the running match the %s time" % visit, delta.out()[-800:])
+            left_rows, names = battle_end_rows(delta), battle_end_names(delta)
+            check(left_rows.get("Delta", "").startswith("Delta (Network") and
+                  " left at " in left_rows.get("Delta", "") and left_rows.get("Echo", "") == "Echo (Network)",
+                  "... and its end screen names its seat Delta (Network), left at its time, and Echo's "
+                  "Echo (Network)", str(left_rows))
+            if seat is None:
+                seat = names.index("Delta") if "Delta" in names else -1
+            else:
+                check(names.count("Delta") == 1 and names.index("Delta") == seat,
+                      "... from the seat it held before it left the first time (seat %d)" % seat, str(names))
+            stop_all([delta])
+            players.remove(delta)
+            # A new program of the same player: its home and settings.
+            delta = join_running_match("Delta", host, delta.home)
+            players.append(delta)
+            wait_for_frames([host], 200)
         check(host_leaves(host), "Alpha leaves its match through the in-game menu", host.out()[-800:])
         for joiner in (echo, delta):
             end_box_and_screen(joiner, HOST_LEFT, "Host left")
         for shown in (host, echo, delta):
-            rows = battle_end_rows(shown)
+            rows, names = battle_end_rows(shown), battle_end_names(shown)
             hosts_row = "Alpha (%s) left at " % ("Human" if shown is host else "Network")
-            named = [line for line in shown.out().splitlines() if line.startswith("Battle end row: ")]
             check(all(rows.get(name, "") == "%s (Network)" % name for name in ("Echo", "Delta")) and
-                  rows.get("Alpha", "").startswith(hosts_row) and len(named) == 3,
+                  rows.get("Alpha", "").startswith(hosts_row) and len(names) == 4,
                   "%s's end screen names the joiners' seats Echo (Network) and Delta (Network), once back in, "
-                  "without a mark of having left, and the host %s..." % (shown.name, hosts_row),
-                  "%s; as Delta left: %s" % (rows, left_rows))
+                  "without a mark of having left, and the host %s..." % (shown.name, hosts_row), str(rows))
+            check(names.count("Delta") == 1 and names.index("Delta") == seat,
+                  "... and Delta in one column, its own seat's (seat %d)" % seat, str(names))
     finally:
         stop_all(players[1:])
         stop_all(players[:1])
@@ -3086,8 +3111,10 @@ def check_scenario_player_name():
 
 # What a process that dies of its lost display leaves on its output: the
 # sanitizers' reports, the C library's heap checks, an abort.
-CRASH_MARKS = ("ERROR: AddressSanitizer", "runtime error:", "malloc_consolidate", "malloc(): ", "free(): ",
-               "double free", "corrupted", "terminate called", "Aborted", "SUMMARY: ")
+# What a crash, a sanitizer or a library's assertion writes on the terminal.
+CRASH_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "Sanitizer:", "SUMMARY: ",
+               "malloc_consolidate", "malloc(): ", "free(): ", "double free", "corrupted", "terminate called",
+               "Aborted", "ASSERTION FAILED", "Assertion `", "assertion failed")
 DISPLAY_LOST = "The connection to the display was lost: the game ends."
 
 

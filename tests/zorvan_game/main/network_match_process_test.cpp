@@ -231,8 +231,9 @@ TEST(NetworkMatchProcess, AJoinersWindowDrawsOnWhileItsHostsRecordIsCutAndThenSa
 // A host that leaves with Exit game and a host stopped for 20 s: each
 // joiner's box and end screen say which, and the host's row is the one
 // marked as having left. Players who joined the running match, one of them
-// after it left and came back, are named on every end screen by their own
-// names and controls.
+// after it left and came back from a new program twice, a computer's seat
+// free, are named on every end screen by their own names and controls, and
+// the one who came back holds its own seat, in one column.
 TEST(NetworkMatchProcess, AJoinersBoxAndEndScreenSayWhetherItsHostLeftOrStoppedAnswering) {
     ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
     ZORVAN_SKIP_WITHOUT_X_TOOLS();

@@ -15,10 +15,14 @@
 #include "child_process.h"
 #include "facilities/game_paths.h"
 #include "facilities/game_util.h"
+#include "game/join_in_progress.h"
 #include "global/lang.h"
 #include "network/client_interface.h"
 #include "network/file_transfer_server.h"
+#include "network/network_message_command_list.h"
 #include "network/network_message_intro.h"
+#include "network/network_message_launch.h"
+#include "network/network_message_ready.h"
 #include "network/network_message_synch_network_game_data.h"
 #include "network/network_message_synch_network_game_data_file_crc_check.h"
 #include "network/network_message_synch_network_game_data_file_get.h"
@@ -455,6 +459,61 @@ TEST_F(ClientLobbyTest, TheHostsWordOfWhyItDropsThePlayerIsTheReasonShown) {
     const std::vector<NetworkChatEntry> chatLines = clientInterface.getChatTextList(true);
     ASSERT_EQ(1u, chatLines.size()) << "the notice is no chat line";
     EXPECT_EQ("Player Bravo did not finish joining", chatLines[0].text);
+}
+
+// A joiner stopped until the host dropped it finds, once it goes on, all the
+// host sent meanwhile ahead of the host's word of why, and its fetch of the
+// host's save broken off with the drop. However long that backlog, the
+// player reads the host's word, not the fetch's failure, within a few of its
+// updates.
+TEST_F(ClientLobbyTest, AJoinerWhoseFetchBrokeOffReadsTheHostsWordBehindALongBacklog) {
+    TestHost fileServer;
+    connect();
+    NetworkMessageIntro intro(77, getNetworkVersionString(), "host player", 1, 1, 0,
+                              static_cast<uint32_t>(fileServer.port), "english", 1, "host-uuid",
+                              getPlatformNameString());
+    host.send(intro);
+    ASSERT_TRUE(pumpUntilAnswered());
+    ASSERT_NE(nullptr, host.readAs<NetworkMessageIntro>());
+    GameSettings settings;
+    NetworkMessageLaunch setup(settings, nmtBroadCastSetup);
+    host.send(setup);
+    JoinInProgress join(clientInterface);
+    ASSERT_TRUE(pumpUntil([&] {
+        join.update();
+        return join.getStage() == JoinInProgress::waitingForHost;
+    }));
+    NetworkMessageReady ready;
+    host.send(ready);
+    // The fetch reaches the file server, which ends it as the host drops
+    // the player.
+    ASSERT_TRUE(pumpUntil([&] {
+        join.update();
+        return fileServer.accept(0);
+    }));
+    fileServer.connection.reset();
+    const int backlog = 3000;
+    for (int frame = 0; frame < backlog; ++frame) {
+        NetworkMessageCommandList commands(frame);
+        host.send(commands);
+    }
+    const std::string reason = "The host dropped you: you did not finish joining within 12 seconds.";
+    NetworkMessageText notice(reason, NetworkMessageText::droppedNoticeTeamIndex, 0, "");
+    host.send(notice);
+    host.connection.reset();
+
+    // The lobby's updates: the host's messages taken, then the join's step.
+    const int updateBound = 100;
+    int updates = 0;
+    for (; updates < updateBound && join.getStage() == JoinInProgress::fetchingSave; ++updates) {
+        if (clientInterface.isConnected()) {
+            clientInterface.updateLobby();
+        }
+        join.update();
+        usleep(5000);
+    }
+    EXPECT_EQ(JoinInProgress::failed, join.getStage()) << "after " << updates << " updates";
+    EXPECT_EQ(reason, join.getError());
 }
 
 // A host that accepts and never greets is left after the handshake's time.

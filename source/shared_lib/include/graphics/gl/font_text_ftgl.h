@@ -20,7 +20,8 @@ namespace Shared { namespace Graphics { namespace Gl {
 // are only written to standard output. Characters the font has no glyph for
 // are drawn and measured with a fallback font of the same type and size
 // (FallbackFontFinder), decided once per character; line heights stay the main
-// font's. Main thread only, context current.
+// font's. Main thread only, context current. Once the display is lost nothing
+// is drawn or measured any more: widths are 0, a line is the face size high.
 class TextFTGL : public Text {
 public:
     // Copies of the font settings of the same names, refreshed by every Font

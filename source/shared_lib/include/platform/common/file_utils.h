@@ -92,6 +92,9 @@ void writeTextToFile(const std::string &path, const std::string &data);
 // pipe, a folder) is never replaced: false with EINVAL. False, with no
 // temporary file left, when any step fails; errno tells why.
 bool replaceFileContents(const std::string &path, const std::string &data);
+// As replaceFileContents, for a file of secrets: the new file is readable and
+// writable by its owner alone from the moment it is made.
+bool replaceOwnerOnlyFileContents(const std::string &path, const std::string &data);
 
 // True when the file was deleted.
 bool removeFile(const std::string &path);

@@ -12,6 +12,7 @@
 #include "graphics/font.h"
 #include "graphics/font_text_utf8.h"
 #include "graphics/graphics_error.h"
+#include "platform/sdl/display_loss.h"
 #include "platform/sdl/trace.h"
 #include "util/system_flags.h"
 #include "util/talvor_runtime_error.h"
@@ -53,6 +54,11 @@ auto forText(const char *text, int length) {
         return "for text [" + (length < 0 ? std::string(text) : std::string(text, static_cast<size_t>(length))) + "]";
     };
 }
+
+// Once the display is gone there is no context: a texture font would still
+// lay glyphs out into textures of no size (FTGL asserts on it), and nothing
+// laid out would ever be shown.
+bool displayGone() { return Shared::Platform::DisplayLoss::happened(); }
 
 }  // namespace
 
@@ -110,6 +116,7 @@ void TextFTGL::selectUnicode() {
 }
 
 void TextFTGL::warmGlyphCache() {
+    if (displayGone()) return;
     ftFont->Advance(widen(glyphCacheSample, -1), -1, FTPoint());
     reportGlError("Shared::Graphics::Gl::TextFTGL::init", __LINE__, forText(glyphCacheSample, -1));
     if (ftFont->Error() != 0) throwGraphicsError(true, "FTGL: error advancing(a), #%d", ftFont->Error());
@@ -221,7 +228,7 @@ void TextFTGL::forEachFontRun(const wchar_t *text, int length, Use use) {
 }
 
 void TextFTGL::Render(const char *text, int length) {
-    if (length == 0) return;
+    if (length == 0 || displayGone()) return;
     loadedFont();
     Render(widen(text, length), -1);
     reportGlError("Shared::Graphics::Gl::TextFTGL::Render", __LINE__, forText(text, length));
@@ -229,7 +236,7 @@ void TextFTGL::Render(const char *text, int length) {
 
 // Each run starts where the one before left the pen.
 void TextFTGL::Render(const wchar_t *text, int length) {
-    if (length == 0) return;
+    if (length == 0 || displayGone()) return;
     loadedFont();
     FTPoint pen;
     forEachFontRun(text, length, [&pen](FTFont &font, const wchar_t *run, int runLength) {
@@ -239,6 +246,7 @@ void TextFTGL::Render(const wchar_t *text, int length) {
 
 float TextFTGL::Advance(const char *text, int length) {
     loadedFont();
+    if (displayGone()) return 0.0f;
     const float advance = Advance(widen(text, length), -1);
     reportGlError("Shared::Graphics::Gl::TextFTGL::Advance", __LINE__, forText(text, length));
     return advance;
@@ -246,6 +254,7 @@ float TextFTGL::Advance(const char *text, int length) {
 
 float TextFTGL::Advance(const wchar_t *text, int length) {
     loadedFont();
+    if (displayGone()) return 0.0f;
     float advance = 0.0f;
     forEachFontRun(text, length, [&advance](FTFont &font, const wchar_t *run, int runLength) {
         advance += font.Advance(run, runLength, FTPoint());
@@ -257,6 +266,8 @@ float TextFTGL::Advance(const wchar_t *text, int length) {
 // text has no extent (an empty or blank height text).
 float TextFTGL::measureHeightText() {
     FTFont &font = loadedFont();
+    // A height of 0 could become a divisor of a layout.
+    if (displayGone()) return static_cast<float>(font.FaceSize());
     const FTBBox box = font.BBox(widen(langHeightText.c_str(), -1), -1, FTPoint(), FTPoint());
     float height = box.Upper().Yf() - box.Lower().Yf();
     if (height == 0.0f) height = font.LineHeight();

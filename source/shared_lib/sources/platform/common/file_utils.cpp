@@ -533,11 +533,12 @@ bool writeAll(int descriptor, const std::string &data) {
 
 // A new file beside path, or -1. The sequence number keeps threads of one
 // process apart; O_EXCL skips files of other processes or crashed saves.
-int createTemporaryBeside(const std::string &path, std::string &temporaryPath) {
+int createTemporaryBeside(const std::string &path, std::string &temporaryPath, mode_t mode) {
     static std::atomic<unsigned int> sequence{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporaryPath = path + ".saving-" + std::to_string(getpid()) + "-" + std::to_string(sequence++);
-        const int descriptor = ::open(toSystemPath(temporaryPath).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int descriptor =
+            ::open(toSystemPath(temporaryPath).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (descriptor >= 0 || errno != EEXIST) {
             return descriptor;
         }
@@ -563,18 +564,23 @@ bool isReplaceableTarget(const std::string &path) {
 
 }  // namespace
 
-bool replaceFileContents(const std::string &path, const std::string &data) {
+namespace {
+
+// ownerOnly: the new file is made readable and writable by its owner alone
+// from its creation on, whatever the umask.
+bool replaceFileContentsWithMode(const std::string &path, const std::string &data, bool ownerOnly) {
     FileAnswerScope::forget();
     if (!isReplaceableTarget(path)) {
         errno = EINVAL;
         return false;
     }
     std::string temporaryPath;
-    const int descriptor = createTemporaryBeside(path, temporaryPath);
+    const int descriptor = createTemporaryBeside(path, temporaryPath, ownerOnly ? 0600 : 0666);
     if (descriptor < 0) {
         return false;
     }
-    const bool written = writeAll(descriptor, data) && ::fsync(descriptor) == 0;
+    const bool written = (!ownerOnly || ::fchmod(descriptor, 0600) == 0) && writeAll(descriptor, data) &&
+                         ::fsync(descriptor) == 0;
     const bool closed = ::close(descriptor) == 0;
     if (written && closed && renameFile(temporaryPath, path)) {
         return true;
@@ -583,6 +589,16 @@ bool replaceFileContents(const std::string &path, const std::string &data) {
     removeFile(temporaryPath);
     errno = reason;
     return false;
+}
+
+}  // namespace
+
+bool replaceFileContents(const std::string &path, const std::string &data) {
+    return replaceFileContentsWithMode(path, data, false);
+}
+
+bool replaceOwnerOnlyFileContents(const std::string &path, const std::string &data) {
+    return replaceFileContentsWithMode(path, data, true);
 }
 
 bool createNewFile(const std::string &path) {
