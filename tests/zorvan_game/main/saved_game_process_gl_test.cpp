@@ -45,6 +45,7 @@
 #include "game/commander.h"
 #include "game/stats.h"
 #include "global/metrics.h"
+#include "graphics/renderer.h"
 #include "global/config.h"
 #include "gui/selection.h"
 #include "main/program/startup_state.h"
@@ -714,8 +715,8 @@ TEST_F(SavedGameProcesses, FirstWatchSavedWithABurningSiteResumesInANewProcessWi
 // What the minimap shows against what the local team knows, pixel by pixel
 // of the screen read back: a pixel over ground the team never explored (nor
 // any of its neighbours, for the filtered edges) must be dark, one over
-// ground it explored lit. The camera's heading and units are drawn over the
-// terrain and left out.
+// ground it explored lit. The camera's heading, units and the pointer are
+// drawn over the terrain and left out.
 namespace {
 
 struct MinimapAgainstTheTeam {
@@ -729,6 +730,13 @@ struct MinimapAgainstTheTeam {
                std::to_string(overExplored) + " over explored ground dark";
     }
 };
+
+// The mouse pointer's arrow, drawn over everything: from its tip 20 virtual
+// units right and down.
+bool nearThePointer(const Game &game, int x, int y) {
+    return x > game.getMouseX() - 5 && x < game.getMouseX() + 25 && y > game.getMouseY() - 25 &&
+           y < game.getMouseY() + 5;
+}
 
 MinimapAgainstTheTeam readMinimapAgainstTheTeam(Game &game, int windowW, int windowH) {
     game.render();
@@ -787,6 +795,7 @@ MinimapAgainstTheTeam readMinimapAgainstTheTeam(Game &game, int windowW, int win
         for (int px = left; px < right; ++px) {
             const float vx = (px + 0.5f) / sx, vy = (py + 0.5f) / sy;
             if (vx > headingLeft - 3 && vx < headingRight + 3 && vy > headingBottom - 3 && vy < headingTop + 3) continue;
+            if (nearThePointer(game, static_cast<int>(vx), static_cast<int>(vy))) continue;
             // Texture row 0, the map's first surface row, at the top.
             const int cx = static_cast<int>((vx - metrics.getMinimapX()) / metrics.getMinimapW() * map.getSurfaceW());
             const int cy = static_cast<int>((metrics.getMinimapY() + metrics.getMinimapH() - vy) /
@@ -799,6 +808,48 @@ MinimapAgainstTheTeam readMinimapAgainstTheTeam(Game &game, int windowW, int win
                 found.litOverNeverExplored += lit ? 1 : 0;
             } else if (all(cx, cy, &SurfaceCell::isExplored, true) && cx >= edge && cy >= edge &&
                        cx < map.getSurfaceW() - edge && cy < map.getSurfaceH() - edge) {
+                ++found.overExplored;
+                found.darkOverExplored += lit ? 0 : 1;
+            }
+        }
+    }
+    return found;
+}
+
+// The world view on the same terms, at points of the virtual screen away
+// from the minimap, the panel, the resource bar and the console: the ground
+// under a point whose surface cells around the team never explored is
+// black.
+MinimapAgainstTheTeam readViewAgainstTheTeam(Game &game, int windowW, int windowH) {
+    game.render();
+    const World &world = *game.getWorld();
+    const Map &map = *world.getMap();
+    const int team = world.getThisTeamIndex();
+    const Metrics &metrics = Metrics::getInstance();
+    const std::vector<unsigned char> rgb = ZorvanTest::readFrameRect(0, 0, windowW, windowH);
+    MinimapAgainstTheTeam found;
+    for (int y = 150; y <= 660; y += 10) {
+        for (int x = 10; x < metrics.getDisplayX() - 10; x += 10) {
+            if (x < metrics.getMinimapX() + metrics.getMinimapW() + 10 && y > metrics.getMinimapY() - 20) continue;
+            if (nearThePointer(game, x, y)) continue;
+            Vec2i cell;
+            if (!Renderer::getInstance().screenToCell(Vec2i(x, y), cell)) continue;
+            const Vec2i surface = Map::toSurfCoords(cell);
+            bool anyExplored = false;
+            for (int dy = -2; dy <= 2 && !anyExplored; ++dy) {
+                for (int dx = -2; dx <= 2 && !anyExplored; ++dx) {
+                    const int sx = std::min(std::max(surface.x + dx, 0), map.getSurfaceW() - 1);
+                    const int sy = std::min(std::max(surface.y + dy, 0), map.getSurfaceH() - 1);
+                    anyExplored = map.getSurfaceCell(sx, sy)->isExplored(team);
+                }
+            }
+            const int px = x * windowW / metrics.getVirtualW(), py = y * windowH / metrics.getVirtualH();
+            const unsigned char *colour = &rgb[(static_cast<std::size_t>(py) * windowW + px) * 3];
+            const bool lit = std::max({colour[0], colour[1], colour[2]}) > 40;
+            if (!anyExplored) {
+                ++found.overNeverExplored;
+                found.litOverNeverExplored += lit ? 1 : 0;
+            } else if (map.getSurfaceCell(surface)->isExplored(team)) {
                 ++found.overExplored;
                 found.darkOverExplored += lit ? 0 : 1;
             }
@@ -847,6 +898,22 @@ TEST_F(SavedGameProcesses, AGameLoadedWithoutItsMinimapFogShowsOnTheMinimapOnlyW
     EXPECT_GT(played.overNeverExplored, 2000);
     EXPECT_EQ(0, played.litOverNeverExplored) << "after fog steps: " << played.text();
     EXPECT_EQ(0, played.darkOverExplored) << "after fog steps: " << played.text();
+
+    // The world view, its camera south of the explored ground's south-east
+    // corner looking north over the edge of what the team explored.
+    const Map &map = *loaded->getWorld()->getMap();
+    const int team = loaded->getWorld()->getThisTeamIndex();
+    Vec2i corner(0, 0);
+    for (int sy = 0; sy < map.getSurfaceH(); ++sy) {
+        for (int sx = 0; sx < map.getSurfaceW(); ++sx) {
+            if (map.getSurfaceCell(sx, sy)->isExplored(team)) corner = Vec2i(std::max(corner.x, sx), std::max(corner.y, sy));
+        }
+    }
+    loaded->getGameCamera()->setPosXZ(Shared::Graphics::Vec2f(2.0f * corner.x, 2.0f * corner.y + 12.0f));
+    const MinimapAgainstTheTeam view = readViewAgainstTheTeam(*loaded, screenW, screenH);
+    EXPECT_GT(view.overNeverExplored, 100) << view.text();
+    EXPECT_EQ(0, view.litOverNeverExplored) << "the world view: " << view.text();
+    EXPECT_LT(view.darkOverExplored, view.overExplored) << "the world view: " << view.text();
 }
 
 // The replay holds the settings and every applied order with its frame: a
