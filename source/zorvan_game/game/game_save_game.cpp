@@ -16,6 +16,7 @@
 #include "facilities/game_util.h"
 #include "game/game.h"
 #include "game/join_saved_game.h"
+#include "game/resumed_saved_game.h"
 #include "game/script/script_manager.h"
 #include "global/checked_text_format.h"
 #include "graphics/particle_system.h"
@@ -355,8 +356,11 @@ std::unique_ptr<Game> Game::newMatchFromSavedGame(const std::string &name, Progr
         // its recorded orders are given again at their frames.
         const std::string replayPath = name + ".replay";
         std::unique_ptr<XmlTree> tree = readSavedGame(replayPath);
-        const XmlNode *gameNode = savedGameNode(*tree, replayPath);
+        XmlNode *gameNode = savedGameNode(*tree, replayPath);
         settings.loadGame(gameNode);
+        // The recorded orders of the player's own faction are given again
+        // as its own: a computer player given it would play another match.
+        ResumedSavedGame::seatLoadingPlayer(gameNode, settings);
         checkContentNames(settings);
         const int lastFrame = gameNode->getAttribute("LastWorldFrameCount")->getIntValue();
         const std::vector<XmlNode *> commands = gameNode->getChildList("NetworkCommand");
@@ -396,6 +400,7 @@ std::unique_ptr<Game> Game::newMatchFromSavedGame(const std::string &name, Progr
         JoinSavedGame::adjust(gameNode, settings, client->getPlayerIndex());
     } else {
         settings.loadGame(gameNode);
+        ResumedSavedGame::seatLoadingPlayer(gameNode, settings);
     }
     checkContentNames(settings);
     if (SystemFlags::VERBOSE_MODE_ENABLED) {

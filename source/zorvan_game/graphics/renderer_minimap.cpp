@@ -102,6 +102,12 @@ void Renderer::renderMinimapFrame(const Vec4f &displayColor) {
     quad(r.x - 2, r.y + r.h, r.x + r.w + 2, r.y + r.h + 2);
     quad(r.x - 2, r.y, r.x, r.y + r.h);
     quad(r.x + r.w, r.y, r.x + r.w + 2, r.y + r.h);
+    // The terrain is blended in over black: a cell the team never explored
+    // is nearly transparent, and over the world view behind it a player
+    // looking at explored ground saw that ground as if the whole map had
+    // been explored.
+    glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
+    quad(r.x, r.y, r.x + r.w, r.y + r.h);
     glEnd();
     glPopAttrib();
 }

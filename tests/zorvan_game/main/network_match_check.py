@@ -751,6 +751,99 @@ def minimap_lit_share(frame):
     return lit / ((right - left) * (bottom - top))
 
 
+def team_explored_cells(path):
+    """What the saving player's team has explored, from a saved game: the
+    map's width and height in surface cells and a bytearray of them row by
+    row (1 explored); None without a readable save."""
+    text = open(path, errors="replace").read() if path and os.path.exists(path) else ""
+    world = re.search(r"<World\b[^>]*>", text)
+    map_tag = re.search(r"<Map\b[^>]*>", text)
+    if not world or not map_tag:
+        return None
+    team = int(re.search(r'\bthisTeamIndex="(-?\d+)"', world.group(0)).group(1))
+    width = int(re.search(r'\bsurfaceW="(\d+)"', map_tag.group(0)).group(1))
+    height = int(re.search(r'\bsurfaceH="(\d+)"', map_tag.group(0)).group(1))
+    # The batches of the cells' flags in cell order, each cell "1|0|..."
+    # team by team.
+    entries = ",".join(re.findall(r'<SurfaceCell\b[^>]*\bexploredList="([^"]*)"', text)).split(",")
+    if team < 0 or len(entries) != width * height:
+        return None
+    return width, height, bytearray(1 if entry.split("|")[team] == "1" else 0 for entry in entries)
+
+
+# The minimap in window pixels: its virtual rectangle (10, 608, 128 x 128,
+# origin bottom left) on the window, rows from the top.
+MINIMAP_LEFT, MINIMAP_TOP = 10 * WINDOW_W // 1000, WINDOW_H - (608 + 128) * WINDOW_H // 750
+MINIMAP_SIDE = 128 * WINDOW_W // 1000
+
+
+def minimap_against_explored(frame, explored, margin=3):
+    """The minimap's pixels against the team's explored cells: (pixels over
+    ground the team never explored, of those lit; pixels over explored
+    ground, of those lit). A pixel counts as over never explored ground only
+    when no explored cell lies within margin pixels (the textures are
+    filtered, units and warnings are drawn a little larger than their
+    cells); the camera's heading (grey near its marker) is left out. None
+    when no whole frame came."""
+    if explored is None or len(frame.rgb) != WINDOW_W * WINDOW_H * 3:
+        return None
+    width, height, cells = explored
+    side = MINIMAP_SIDE
+    near = bytearray(side * side)
+    for cy in range(height):
+        row = cells[cy * width:(cy + 1) * width]
+        for cx in range(width):
+            if row[cx]:
+                near[(cy * side // height) * side + cx * side // width] = 1
+    # Widened by the margin, across and then down.
+    for _ in range(margin):
+        grown = bytearray(near)
+        for y in range(side):
+            for x in range(side):
+                if near[y * side + x]:
+                    for nx, ny in ((x - 1, y), (x + 1, y), (x, y - 1), (x, y + 1)):
+                        if 0 <= nx < side and 0 <= ny < side:
+                            grown[ny * side + nx] = 1
+        near = grown
+    marker = camera_marker(frame)
+    never = lit_never = seen = lit_seen = 0
+    for y in range(side):
+        for x in range(side):
+            px, py = MINIMAP_LEFT + x, MINIMAP_TOP + y
+            at = (py * WINDOW_W + px) * 3
+            colour = frame.rgb[at:at + 3]
+            # The heading's wedge fades from white at its tip.
+            if marker is not None and distance(marker, (px, py)) < 14 and max(colour) - min(colour) < 20:
+                continue
+            lit = max(colour) > 40
+            if not near[y * side + x]:
+                never += 1
+                lit_never += 1 if lit else 0
+            elif cells[(y * height // side) * width + x * width // side]:
+                seen += 1
+                lit_seen += 1 if lit else 0
+    return never, lit_never, seen, lit_seen
+
+
+def check_minimap_shows_the_team(player, when):
+    """The player's minimap read back, then its save key: the minimap is lit
+    only where the player's team had explored by that save, and lit there.
+    The pointer is moved off the minimap first: it is drawn over it."""
+    player.xdotool("mousemove", "--window", player.window, str(WINDOW_W // 2), str(WINDOW_H // 2))
+    time.sleep(1)
+    frame = WindowFrame(player)
+    before = saved_game_of(player)
+    player.key("F11")
+    saved = wait_until(lambda: saved_game_of(player) not in ("", before), 30)
+    save_frame(player, "minimap-" + when.replace(" ", "-"))
+    counts = minimap_against_explored(frame, team_explored_cells(saved_game_of(player)) if saved else None)
+    never, lit_never, seen, lit_seen = counts or (0, 0, 0, 0)
+    check(counts is not None and never > 0 and lit_never == 0 and lit_seen > 0,
+          "%s's minimap %s is lit only where its team explored (%d of %d pixels over never explored ground lit, "
+          "%d of %d over explored ground)" % (player.name, when, lit_never, never, lit_seen, seen),
+          "its save: %s" % saved_game_of(player))
+
+
 def distance(a, b):
     return ((a[0] - b[0]) ** 2 + (a[1] - b[1]) ** 2) ** 0.5 if a is not None and b is not None else -1
 
@@ -776,6 +869,7 @@ def check_joined_view(joiner):
     save_frame(joiner, "joined-view")
     check(lit_share(view_colours(still)) >= 0.6, "%s's view of the match shows its base (%.0f %% of it lit)"
           % (joiner.name, 100 * lit_share(view_colours(still))))
+    check_minimap_shows_the_team(joiner, "as it joined")
     start = camera_marker(still)
     joiner.xdotool("windowfocus", "--sync", joiner.window)
     joiner.xdotool("mousemove", "--window", joiner.window, str(WINDOW_W // 2), str(WINDOW_H // 2))
@@ -827,8 +921,9 @@ def check_join_in_progress():
     """A match of the host against the computer, on a host that lets players
     join ("join a running game" ticked in its lobby); a player who joins it
     with --connect takes the computer's seat from its lobby and is in step
-    with the host from its first frame; its view shows its base and its
-    camera moves."""
+    with the host from its first frame; its view shows its base, its camera
+    moves, and its minimap shows only what its team explored, at the join
+    and after play."""
     host = Player("Alpha", [], {"EnableJoinInProgressGame": "true"})
     players = [host]
     try:
@@ -847,6 +942,7 @@ def check_join_in_progress():
               joiner.out()[-1500:])
         check_joined_view(joiner)
         wait_for_frames(players, MATCH_FRAMES // 2)
+        check_minimap_shows_the_team(joiner, "after %d frames of play" % (MATCH_FRAMES // 2))
     finally:
         stop_all(players)
         report(players)
@@ -1098,9 +1194,10 @@ def check_lit_while_the_match_waits(joiner, host, other):
     save_frame(joiner, "in-while-the-match-waits")
     waiting = dropped_line(other) not in host.out()
     view, minimap = lit_share(view_colours(frame)), minimap_lit_share(frame)
-    check(waiting and view >= 0.6 and minimap >= 0.1,
-          "... and while it waits, %s's view is lit (%.0f %% of it) and its minimap drawn (%.0f %% of it lit)"
+    check(waiting and view >= 0.6,
+          "... and while it waits, %s's view is lit (%.0f %% of it; its minimap %.0f %%)"
           % (joiner.name, 100 * view, 100 * minimap), "the match still waits: %s" % waiting)
+    check_minimap_shows_the_team(joiner, "while the match waits")
 
 
 # The one bound of every join stage the host of the stopped joiner has.
@@ -1316,20 +1413,51 @@ def faction_controls(path):
     return [int(value) for value in re.findall(r'<Faction\b[^>]*?\bcontrol="(\d+)"', text)]
 
 
+def saved_own_faction(path):
+    """The faction index a saved game names as its saving player's own."""
+    text = open(path, errors="replace").read() if path and os.path.exists(path) else ""
+    found = re.search(r'<World\b[^>]*\bthisFactionIndex="(-?\d+)"', text)
+    return int(found.group(1)) if found else -1
+
+
+def check_joined_players_own_save_loaded_alone(bravo):
+    """Bravo's own save (its faction a network one there, as the host's is)
+    loaded alone by Bravo's program: a minute after the resume Bravo's
+    faction is still Bravo's, played by hand (7), and Alpha's the
+    computer's (3)."""
+    path = saved_game_of(bravo)
+    own = saved_own_faction(path)
+    controls = faction_controls(path)
+    check(own >= 0 and len(controls) == 2 and controls[own] == 5 and controls[1 - own] == 5,
+          "Bravo's save holds its own faction %d and Alpha's as network ones (controls %s)" % (own, controls))
+    frames, resaved = loaded_match_played(bravo, path, 60)
+    controls = faction_controls(resaved)
+    check(resaved != path and saved_own_faction(resaved) == own and len(controls) == 2 and
+          controls[own] == 7 and controls[1 - own] == 3 and len(frames) >= 800,
+          "... loaded alone, Bravo plays its own faction a minute after the resume (%d frames; the controls "
+          "saved again: %s) and the computer plays Alpha's" % (len(frames), controls))
+
+
 def check_saved_network_match():
-    """Alpha hosts and Bravo joins from the menus; Alpha saves the match with
-    its save key and both leave. Alpha's program loads the save twice: each
-    time the pause key resumes it from its frame, Bravo's faction plays on as
-    a computer player, and the two loads play the same frames."""
+    """Alpha hosts and Bravo joins from the menus; both save the match with
+    their save keys and leave. Bravo's program loads Bravo's save alone and
+    Bravo plays on its own faction. Alpha's program loads Alpha's save twice:
+    each time the pause key resumes it from its frame, Bravo's faction plays
+    on as a computer player, and the two loads play the same frames."""
     players = []
+    bravo = None
     try:
         players = play_from_menus(["Bravo"])
-        host = players[0]
+        host, bravo = players
         host.key("F11")
         check(wait_until(lambda: saved_game_of(host) != "", 30), "Alpha's save key saves the network match")
+        bravo.key("F11")
+        check(wait_until(lambda: saved_game_of(bravo) != "", 30), "Bravo's save key saves the network match")
     finally:
         stop_all(players)
         report(players)
+    if bravo is not None:
+        check_joined_players_own_save_loaded_alone(bravo)
     path = saved_game_of(host)
     saved = open(path, errors="replace").read() if os.path.exists(path) else ""
     frame = re.search(r'<World [^>]*\bframeCount="(\d+)"', saved)
@@ -1399,6 +1527,7 @@ def check_host_ends():
     marked as having left), the same with players who joined the running
     match, the host stopped (SIGSTOP) for 20 s."""
     players = []
+    bravo = None
     try:
         players = play_from_menus(["Bravo"])
         host, bravo = players

@@ -100,8 +100,9 @@ TEST(NetworkMatchProcess, TheHeadlessServersFirstClientAdministersItAndNoOtherMa
     runFlow("headless-admin");
 }
 
-// The joiner sees its base and moves its camera; its lobby shows no status
-// list while it waits.
+// The joiner sees its base and moves its camera; its minimap, read back at
+// the join and after play, is lit only where its team explored by its own
+// save of that moment; its lobby shows no status list while it waits.
 TEST(NetworkMatchProcess, APlayerJoinsARunningMatchFromItsLobbyInStepAndSeesAndMovesItsView) {
     ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
     ZORVAN_SKIP_WITHOUT_X_TOOLS();
@@ -122,7 +123,9 @@ TEST(NetworkMatchProcess, PlayersJoiningARunningMatchTogetherOrWhileOthersLoadAl
 // A match of a host and a joined player from the menus, saved by the host's
 // save key and loaded by the host's program twice: the pause key resumes it
 // from its saved frame, the joined player's faction goes to the computer,
-// and both loads play the same frames.
+// and both loads play the same frames. The joined player's own save, loaded
+// alone by its program, leaves it its own faction and gives the host's to
+// the computer.
 TEST(NetworkMatchProcess, AHostsSavedNetworkMatchLoadedAgainPlaysOnWithTheAbsentPlayerAtTheComputer) {
     ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
     ZORVAN_SKIP_WITHOUT_X_TOOLS();

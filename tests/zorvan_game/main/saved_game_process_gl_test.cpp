@@ -16,7 +16,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -36,11 +38,14 @@
 #include "child_process.h"
 #include "facilities/game_paths.h"
 #include "game/game.h"
+#include "game/game_camera.h"
 #include "types/unit_type.h"
 #include "types/faction_type.h"
 #include "types/command_type.h"
 #include "game/commander.h"
 #include "game/stats.h"
+#include "global/metrics.h"
+#include "graphics/renderer.h"
 #include "global/config.h"
 #include "gui/selection.h"
 #include "main/program/startup_state.h"
@@ -53,7 +58,9 @@
 #include "type_instances/faction.h"
 #include "type_instances/unit.h"
 #include "util/conversion.h"
+#include "world/map.h"
 #include "world/scenario.h"
+#include "world/surface_cell.h"
 #include "world/world.h"
 #include "xml/xml_attribute.h"
 #include "xml/xml_node.h"
@@ -573,6 +580,77 @@ TEST_F(SavedGameProcesses, AHostsSavedNetworkMatchLoadedByTheHostPlaysOnWithTheA
     EXPECT_EQ(1, building) << "the host's order to build a granary was carried out";
 }
 
+// A player who joined a network match holds its own faction as a network
+// one (the host's human seat is a network one there too), and its save key
+// writes it so. Loaded alone, the match is hosted here: at its first look at
+// the connections the host hands the absent players' factions to the
+// computer, and the player's own faction stays the player's, played by hand,
+// before and after the resume.
+TEST_F(SavedGameProcesses, AJoinedPlayersOwnSavedGameLoadedAloneKeepsThePlayersFactionForThePlayer) {
+    const int period = 20;
+    const OwnHostPorts ports(shippedConfig());
+    ASSERT_GT(ports.port, 0);
+    NetworkManager::getInstance().end();
+    // Bravo's match as its program has it once it joined Alpha's.
+    GameSettings settings = twinFords(ctNetwork);
+    settings.setNetworkFramePeriod(period);
+    settings.setFactionControl(1, ctNetwork);
+    settings.setNetworkPlayerName(0, "Alpha");
+    settings.setNetworkPlayerName(1, "Bravo");
+    settings.setThisFactionIndex(1);
+    Game *game = startMatch(settings);
+    ASSERT_NE(nullptr, game);
+    for (int i = 0; i < 10 * period + 7; ++i) {
+        ZorvanTest::stepWorldFrame(*game->getWorld());
+    }
+    const int savedAt = game->getWorld()->getFrameCount();
+    ASSERT_EQ(1, game->getWorld()->getThisFactionIndex());
+    ASSERT_EQ(ctNetwork, game->getWorld()->getFaction(1)->getControlType());
+    game->render();
+    ZorvanTest::pushKeyDown(boundKey("SaveGame"));
+    const std::string path = shippedConfig().getString("LastSavedGame", "");
+    ASSERT_THAT(path, testing::StartsWith(start.folder->path() + "saved/talvor-saved_"));
+
+    Game::loadGame(path, start.program, false);
+    Game *loaded = dynamic_cast<Game *>(start.program->getState());
+    ASSERT_NE(nullptr, loaded);
+    ASSERT_TRUE(loaded->getPaused());
+    const auto expectBravosOwn = [&](const char *when) {
+        const World &world = *loaded->getWorld();
+        EXPECT_EQ(1, world.getThisFactionIndex()) << when;
+        EXPECT_TRUE(world.getFaction(1)->getThisFaction()) << when;
+        EXPECT_EQ(ctHuman, world.getFaction(1)->getControlType()) << when;
+        EXPECT_EQ(ctHuman, loaded->getGameSettings()->getFactionControl(1)) << when;
+        EXPECT_EQ(ctHuman, world.getStats()->getPlayer(1).control) << when << ": the end screen's control";
+    };
+    expectBravosOwn("loaded");
+    const auto toldOfAlpha = [](Game &match) {
+        for (const auto &line : match.getConsole()->getLines()) {
+            if (line.text == "Player #1 [Alpha] has disconnected, switching player to AI mode!") return true;
+        }
+        return false;
+    };
+    // The host looks at its players' connections every 5 s; its match is
+    // paused until the player resumes it.
+    loaded->render();
+    for (int i = 0; i < 600 && !toldOfAlpha(*loaded); ++i) {
+        loaded->update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(toldOfAlpha(*loaded)) << "the host's look at the connections came";
+    for (const auto &line : loaded->getConsole()->getLines()) {
+        EXPECT_THAT(line.text, testing::Not(HasSubstr("[Bravo] has disconnected")));
+    }
+    expectBravosOwn("after the host's look at the connections");
+    ZorvanTest::pushTextKey(static_cast<char>(boundKey("PauseGame")));
+    for (int i = 0; i < 2 * period && loaded->getPaused(); ++i) loaded->update();
+    EXPECT_FALSE(loaded->getPaused()) << "the pause key resumes the loaded match";
+    const FrameChecksums frames = playUpdates(*loaded, 400);
+    EXPECT_GE(frames.back().first, savedAt + 300) << "the world steps from its saved frame";
+    expectBravosOwn("played on");
+    EXPECT_EQ(ctCpuUltra, loaded->getWorld()->getFaction(0)->getControlType()) << "the computer plays Alpha";
+}
+
 // The shipped scenario with its script, saved deep into the match while a
 // site stands half built and so burns: the new process resumes the same
 // match, effects and all, frame for frame for a thousand frames.
@@ -632,6 +710,210 @@ TEST_F(SavedGameProcesses, FirstWatchSavedWithABurningSiteResumesInANewProcessWi
     for (std::size_t i = 0; i < frames.size(); ++i) {
         ASSERT_EQ(uninterrupted[i], frames[i]) << "the first frame that differs, saved at " << savedAt;
     }
+}
+
+// What the minimap shows against what the local team knows, pixel by pixel
+// of the screen read back: a pixel over ground the team never explored (nor
+// any of its neighbours, for the filtered edges) must be dark, one over
+// ground it explored lit. The camera's heading, units and the pointer are
+// drawn over the terrain and left out.
+namespace {
+
+struct MinimapAgainstTheTeam {
+    int overNeverExplored = 0;
+    int litOverNeverExplored = 0;
+    int overExplored = 0;
+    int darkOverExplored = 0;
+    std::string text() const {
+        return std::to_string(litOverNeverExplored) + " of " + std::to_string(overNeverExplored) +
+               " pixels over never explored ground lit, " + std::to_string(darkOverExplored) + " of " +
+               std::to_string(overExplored) + " over explored ground dark";
+    }
+};
+
+// The mouse pointer's arrow, drawn over everything: from its tip 20 virtual
+// units right and down.
+bool nearThePointer(const Game &game, int x, int y) {
+    return x > game.getMouseX() - 5 && x < game.getMouseX() + 25 && y > game.getMouseY() - 25 &&
+           y < game.getMouseY() + 5;
+}
+
+MinimapAgainstTheTeam readMinimapAgainstTheTeam(Game &game, int windowW, int windowH) {
+    game.render();
+    const World &world = *game.getWorld();
+    const Map &map = *world.getMap();
+    const int team = world.getThisTeamIndex();
+    const Metrics &metrics = Metrics::getInstance();
+    const float sx = static_cast<float>(windowW) / metrics.getVirtualW();
+    const float sy = static_cast<float>(windowH) / metrics.getVirtualH();
+    const int left = static_cast<int>(std::ceil(metrics.getMinimapX() * sx));
+    const int bottom = static_cast<int>(std::ceil(metrics.getMinimapY() * sy));
+    const int right = static_cast<int>((metrics.getMinimapX() + metrics.getMinimapW()) * sx);
+    const int top = static_cast<int>((metrics.getMinimapY() + metrics.getMinimapH()) * sy);
+    const std::vector<unsigned char> rgb = ZorvanTest::readFrameRect(left, bottom, right, top);
+    const auto all = [&](int cx, int cy, bool (SurfaceCell::*flag)(int) const, bool wanted) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int x = std::min(std::max(cx + dx, 0), map.getSurfaceW() - 1);
+                const int y = std::min(std::max(cy + dy, 0), map.getSurfaceH() - 1);
+                if ((map.getSurfaceCell(x, y)->*flag)(team) != wanted) return false;
+            }
+        }
+        return true;
+    };
+    const auto nearAUnit = [&](int cx, int cy) {
+        for (int f = 0; f < world.getFactionCount(); ++f) {
+            for (int i = 0; i < world.getFaction(f)->getUnitCount(); ++i) {
+                // Its square: a surface cell and its size in pixels across,
+                // its size in surface cells down; one cell more for the
+                // filtered edges.
+                const Unit *unit = world.getFaction(f)->getUnit(i);
+                const Vec2i at = Map::toSurfCoords(unit->getPos());
+                const int size = unit->getType()->getSize();
+                if (cx >= at.x - 1 && cx <= at.x + 1 + size && cy >= at.y - 1 && cy <= at.y + size) return true;
+            }
+        }
+        return false;
+    };
+    // The heading: a triangle of sides 20 from its tip, 36 degrees either
+    // side of the camera's angle.
+    const GameCamera &camera = *game.getGameCamera();
+    const float tipX = metrics.getMinimapX() + metrics.getMinimapW() * camera.getPos().x / map.getW();
+    const float tipY = metrics.getMinimapY() + metrics.getMinimapH() * (1.0f - camera.getPos().z / map.getH());
+    const float angle = camera.getHAng() * 2.0f * 3.1415925f / 360.0f;
+    float headingLeft = tipX, headingRight = tipX, headingBottom = tipY, headingTop = tipY;
+    for (const float side : {-0.6283185f, 0.6283185f}) {
+        headingLeft = std::min(headingLeft, tipX + 20.0f * std::sin(angle + side));
+        headingRight = std::max(headingRight, tipX + 20.0f * std::sin(angle + side));
+        headingBottom = std::min(headingBottom, tipY + 20.0f * std::cos(angle + side));
+        headingTop = std::max(headingTop, tipY + 20.0f * std::cos(angle + side));
+    }
+    // The fog darkens the map's outer cells towards its edge.
+    const int edge = 3;
+    MinimapAgainstTheTeam found;
+    for (int py = bottom; py < top; ++py) {
+        for (int px = left; px < right; ++px) {
+            const float vx = (px + 0.5f) / sx, vy = (py + 0.5f) / sy;
+            if (vx > headingLeft - 3 && vx < headingRight + 3 && vy > headingBottom - 3 && vy < headingTop + 3) continue;
+            if (nearThePointer(game, static_cast<int>(vx), static_cast<int>(vy))) continue;
+            // Texture row 0, the map's first surface row, at the top.
+            const int cx = static_cast<int>((vx - metrics.getMinimapX()) / metrics.getMinimapW() * map.getSurfaceW());
+            const int cy = static_cast<int>((metrics.getMinimapY() + metrics.getMinimapH() - vy) /
+                                            metrics.getMinimapH() * map.getSurfaceH());
+            if (cx < 0 || cy < 0 || cx >= map.getSurfaceW() || cy >= map.getSurfaceH() || nearAUnit(cx, cy)) continue;
+            const unsigned char *colour = &rgb[((py - bottom) * (right - left) + (px - left)) * 3];
+            const bool lit = std::max({colour[0], colour[1], colour[2]}) > 40;
+            if (all(cx, cy, &SurfaceCell::isExplored, false)) {
+                ++found.overNeverExplored;
+                found.litOverNeverExplored += lit ? 1 : 0;
+            } else if (all(cx, cy, &SurfaceCell::isExplored, true) && cx >= edge && cy >= edge &&
+                       cx < map.getSurfaceW() - edge && cy < map.getSurfaceH() - edge) {
+                ++found.overExplored;
+                found.darkOverExplored += lit ? 0 : 1;
+            }
+        }
+    }
+    return found;
+}
+
+// The world view on the same terms, at points of the virtual screen away
+// from the minimap, the panel, the resource bar and the console: the ground
+// under a point whose surface cells around the team never explored is
+// black.
+MinimapAgainstTheTeam readViewAgainstTheTeam(Game &game, int windowW, int windowH) {
+    game.render();
+    const World &world = *game.getWorld();
+    const Map &map = *world.getMap();
+    const int team = world.getThisTeamIndex();
+    const Metrics &metrics = Metrics::getInstance();
+    const std::vector<unsigned char> rgb = ZorvanTest::readFrameRect(0, 0, windowW, windowH);
+    MinimapAgainstTheTeam found;
+    for (int y = 150; y <= 660; y += 10) {
+        for (int x = 10; x < metrics.getDisplayX() - 10; x += 10) {
+            if (x < metrics.getMinimapX() + metrics.getMinimapW() + 10 && y > metrics.getMinimapY() - 20) continue;
+            if (nearThePointer(game, x, y)) continue;
+            Vec2i cell;
+            if (!Renderer::getInstance().screenToCell(Vec2i(x, y), cell)) continue;
+            const Vec2i surface = Map::toSurfCoords(cell);
+            bool anyExplored = false;
+            for (int dy = -2; dy <= 2 && !anyExplored; ++dy) {
+                for (int dx = -2; dx <= 2 && !anyExplored; ++dx) {
+                    const int sx = std::min(std::max(surface.x + dx, 0), map.getSurfaceW() - 1);
+                    const int sy = std::min(std::max(surface.y + dy, 0), map.getSurfaceH() - 1);
+                    anyExplored = map.getSurfaceCell(sx, sy)->isExplored(team);
+                }
+            }
+            const int px = x * windowW / metrics.getVirtualW(), py = y * windowH / metrics.getVirtualH();
+            const unsigned char *colour = &rgb[(static_cast<std::size_t>(py) * windowW + px) * 3];
+            const bool lit = std::max({colour[0], colour[1], colour[2]}) > 40;
+            if (!anyExplored) {
+                ++found.overNeverExplored;
+                found.litOverNeverExplored += lit ? 1 : 0;
+            } else if (map.getSurfaceCell(surface)->isExplored(team)) {
+                ++found.overExplored;
+                found.darkOverExplored += lit ? 0 : 1;
+            }
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+// A saved game without the minimap's fog (a join save is one: the host's
+// fog was the host's team's) rebuilds it from the team's explored cells.
+// Loaded alone, with the player's camera over its base and the world view
+// behind the minimap showing the explored ground, the minimap shows only
+// what the team explored: paused at the saved frame and after fog steps.
+TEST_F(SavedGameProcesses, AGameLoadedWithoutItsMinimapFogShowsOnTheMinimapOnlyWhatTheTeamExplored) {
+    Game *game = startMatch(twinFords(ctHuman));
+    ASSERT_NE(nullptr, game);
+    playUpdates(*game, 300);
+    const std::string path = game->quickSaveGame();
+    ASSERT_NE("", path);
+    Shared::Xml::XmlTree tree;
+    tree.load(path, Shared::Util::PathTagMap(), false, true);
+    Shared::Xml::XmlNode *minimap = tree.getRootNode()->getChild("Game")->getChild("World")->getChild("Minimap");
+    ASSERT_GT(minimap->getChildList("fowPixmap1").size(), 0u);
+    minimap->removeChildren("fowPixmap1");
+    const std::string withoutFog = start.folder->path() + "saved/without-minimap-fog.xml";
+    tree.save(withoutFog);
+
+    Game::loadGame(withoutFog, start.program, false);
+    Game *loaded = dynamic_cast<Game *>(start.program->getState());
+    ASSERT_NE(nullptr, loaded);
+    const MinimapAgainstTheTeam paused = readMinimapAgainstTheTeam(*loaded, screenW, screenH);
+    EXPECT_GT(paused.overNeverExplored, 2000);
+    EXPECT_GT(paused.overExplored, 200);
+    EXPECT_EQ(0, paused.litOverNeverExplored) << "paused at the saved frame: " << paused.text();
+    EXPECT_EQ(0, paused.darkOverExplored) << "paused at the saved frame: " << paused.text();
+
+    ZorvanTest::pushTextKey(static_cast<char>(boundKey("PauseGame")));
+    // The resume takes effect at the next key frame.
+    for (int i = 0; i < 20 && loaded->getPaused(); ++i) loaded->update();
+    ASSERT_FALSE(loaded->getPaused()) << "the pause key resumes the loaded match";
+    // Three fog steps and the fade between them.
+    playUpdates(*loaded, 130);
+    const MinimapAgainstTheTeam played = readMinimapAgainstTheTeam(*loaded, screenW, screenH);
+    EXPECT_GT(played.overNeverExplored, 2000);
+    EXPECT_EQ(0, played.litOverNeverExplored) << "after fog steps: " << played.text();
+    EXPECT_EQ(0, played.darkOverExplored) << "after fog steps: " << played.text();
+
+    // The world view, its camera south of the explored ground's south-east
+    // corner looking north over the edge of what the team explored.
+    const Map &map = *loaded->getWorld()->getMap();
+    const int team = loaded->getWorld()->getThisTeamIndex();
+    Vec2i corner(0, 0);
+    for (int sy = 0; sy < map.getSurfaceH(); ++sy) {
+        for (int sx = 0; sx < map.getSurfaceW(); ++sx) {
+            if (map.getSurfaceCell(sx, sy)->isExplored(team)) corner = Vec2i(std::max(corner.x, sx), std::max(corner.y, sy));
+        }
+    }
+    loaded->getGameCamera()->setPosXZ(Shared::Graphics::Vec2f(2.0f * corner.x, 2.0f * corner.y + 12.0f));
+    const MinimapAgainstTheTeam view = readViewAgainstTheTeam(*loaded, screenW, screenH);
+    EXPECT_GT(view.overNeverExplored, 100) << view.text();
+    EXPECT_EQ(0, view.litOverNeverExplored) << "the world view: " << view.text();
+    EXPECT_LT(view.darkOverExplored, view.overExplored) << "the world view: " << view.text();
 }
 
 // The replay holds the settings and every applied order with its frame: a

@@ -31,6 +31,9 @@
 #include "types/unit_type.h"
 #include "type_instances/faction.h"
 #include "type_instances/unit.h"
+#include "world/map.h"
+#include "world/minimap.h"
+#include "world/surface_cell.h"
 #include "world_match.h"
 #include "xml_node_text.h"
 #include "xml/xml_attribute.h"
@@ -362,6 +365,30 @@ TEST_F(RunningMatchSaveTest, AWorldLoadedWithoutTheSavedFogShowsItsTeamsSightAtO
     const std::unique_ptr<XmlNode> again = save();
     EXPECT_EQ(xmlNodeText(savedWorld->getChild("Map")), xmlNodeText(again->getChild("World")->getChild("Map")))
         << "the saved sight stays";
+    // Nothing is lit that the team never saw: at once, and after fog steps
+    // (the match runs on, its units see more).
+    for (const int frames : {0, 130}) {
+        SCOPED_TRACE("after " + std::to_string(frames) + " frames");
+        runFrames(frames);
+        const Zorvan::Game::Map &map = *world->getMap();
+        const int team = world->getThisTeamIndex();
+        ASSERT_GE(team, 0);
+        const Shared::Graphics::Pixmap2D *pixmaps[] = {world->getMinimap()->getFowPixmap0(),
+                                                       world->getMinimap()->getFowPixmap1()};
+        int neverExplored = 0;
+        int litNeverExplored = 0;
+        for (int y = 0; y < map.getSurfaceH(); ++y) {
+            for (int x = 0; x < map.getSurfaceW(); ++x) {
+                if (map.getSurfaceCell(x, y)->isExplored(team)) continue;
+                ++neverExplored;
+                for (const Shared::Graphics::Pixmap2D *pixmap : pixmaps) {
+                    litNeverExplored += pixmap->getPixels()[x + y * pixmap->getW()] != 0 ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_GT(neverExplored, 0);
+        EXPECT_EQ(0, litNeverExplored) << "pixels lit of " << neverExplored << " cells never explored";
+    }
 }
 
 TEST_F(RunningMatchSaveTest, AResumedMatchRunsOnAsTheUninterruptedOne) {
