@@ -414,7 +414,7 @@ TEST_F(ContentDownload, ArchivesUnpackOnlyWhenEveryEntryStaysInItsFolder) {
         {fceTileset, "rooted", fcrNotInstalled, "the archive holds an entry outside its folder: "},
         // Names refused before any transfer.
         {fceTileset, ".unpack-abc", fcrNotInstalled,
-         "the name .unpack-abc begins with \".unpack-\", which the game keeps for its unpacking"},
+         "the name .unpack-abc begins with a dot, which hides it from the game's lists"},
         {fceTileset, "sub/dir", fcrNotInstalled, "the name is not a plain file name"},
         // 7z refuses the link itself.
         {fceTechtree, "linked", fcrNotInstalled, "the archive tool could not unpack it"},
