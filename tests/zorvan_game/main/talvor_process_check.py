@@ -598,11 +598,9 @@ def check_window():
     window_shows_first_state([], SOURCE, "run from the checkout")
     after = subprocess.run(["git", "status", "--porcelain", "--ignored"], cwd=SOURCE,
                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
-    # Besides the build, "log.txt" is passed over: the in-process tests that
-    # run beside this one take the checkout as their data root and log there
-    # (it is ignored by git for that reason); this run logs below its HOME.
+    # Only the build may change: this run logs below its HOME.
     added = [line for line in after.splitlines()
-             if line not in before.splitlines() and line[3:9] != "build/" and line[3:] != "log.txt"]
+             if line not in before.splitlines() and line[3:9] != "build/"]
     check(not added, "run from the checkout, it writes nothing into the checkout", "\n".join(added[:10]))
 
 

@@ -459,12 +459,16 @@ public:
         // A tech tree's own file carries its folder's name.
         fs::rename(hostFiles.file("user/techs/far_tree/emberfield.xml"),
                    hostFiles.file("user/techs/far_tree/far_tree.xml"));
-        // The host's archive is made as a host makes it: by the game program.
+        // The host's archive is made as a host makes it: by the game program,
+        // whose user folder is the one its settings name. The data root this
+        // process points at the checkout is not passed on: the program would
+        // take it for its user folder and make its folders in the checkout.
         std::ofstream(hostFiles.file("home/.zorvan/zorvanuser.ini"))
             << "UserData_Root=" << hostFiles.file("user/") << "\nFileArchiveExtension=.7z\n"
             << "FileArchiveCompressCommand=7z\n"
             << "FileArchiveCompressCommandParameters=a -bd -bso0 {archivename} {archivefiles}\n";
-        EXPECT_EQ(0, runQuietly({"env", "HOME=" + hostFiles.file("home"), "SDL_VIDEODRIVER=dummy",
+        EXPECT_EQ(0, runQuietly({"env", "-u", Zorvan::Game::gameDataEnvironmentVariable,
+                                 "HOME=" + hostFiles.file("home"), "SDL_VIDEODRIVER=dummy",
                                  "ALSOFT_DRIVERS=null", TALVOR_PROGRAM, "--ini-path=" + shipped + "/data/",
                                  "--data-path=" + shipped + "/", "--create-data-archives=techtrees"}));
         EXPECT_TRUE(fs::exists(hostFiles.file("user/techs/far_tree.7z")));
