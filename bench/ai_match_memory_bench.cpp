@@ -56,8 +56,9 @@ const std::vector<int> reportedMinutes = {5, 15, 30, 45, 60};
 const double growthBoundMbPerMinute = 0.02;
 // The match needs some 77 MB of heap at its peak (the sight circles' cache,
 // the range cells, the factions' resource target grids, the units and the
-// map); the bound is 1.15 times the 70 MB it needed before the grids, where
-// lists rounded up to powers of two and kept took 125 MB.
+// map); the bound leaves a few MB over that, where a cache that keeps what it
+// should forget, or lists kept at every power of two they grew through, pass
+// it by tens of MB.
 const double heapPeakBoundMb = 80.0;
 // Without the match the process holds its content and settings, some 4.5 MB.
 const double heapAfterBoundMb = 10.0;

@@ -649,8 +649,8 @@ void Commander::switchTeam(Faction *faction, int team) {
     if (match != nullptr) {
         match->getGameSettings()->setTeam(faction->getIndex(), team);
     }
+    // The world took the local team from the faction already.
     if (faction->getIndex() == world->getThisFactionIndex()) {
-        world->setThisTeamIndex(team);
         sendSwitchTeamNotice(faction, oldTeam, team, false);
         if (match != nullptr) {
             match->reInitGui();

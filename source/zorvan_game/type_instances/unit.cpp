@@ -62,9 +62,9 @@ bool isInsideMapAndSurface(const Map *map, const Vec2i &pos) {
     return map->isInside(pos) && map->isInsideSurface(Map::toSurfCoords(pos));
 }
 
-// A match's units, 64 to a chunk. Made once and never freed: the last units
-// may end after every static object has gone; its chunks go with the last
-// unit.
+// The units of every match in the process, 64 to a chunk. Made once and
+// never freed: the last units may end after every static object has gone;
+// its chunks go with the last unit.
 UnitBlocks &unitBlocks() {
     static UnitBlocks *const blocks = new UnitBlocks(sizeof(Unit), alignof(Unit), 64);
     return *blocks;

@@ -15,7 +15,6 @@
 #include "lua/lua_script.h"
 #include "network/player_name.h"
 #include "platform/common/file_utils.h"
-#include "platform/posix/socket.h"
 #include "util/path_component.h"
 #include "util/properties.h"
 #include "util/string_utils.h"

@@ -315,7 +315,9 @@ TEST_F(OrdersTest, RecordsFromPeersAreCheckedAlikeOnEveryPeer) {
     commander().giveNetworkCommand(&meeting);
     EXPECT_EQ(match->map()->getClampedPos(Vec2i(32000, -32000)), castle->getMeetingPos());
 
-    // A team without members takes the faction at once, with the notice.
+    // A team without members takes the faction at once, with the notice; the
+    // local team (the local faction's, as the world sets it up) follows.
+    match->world.setThisTeamIndex(northFaction->getTeam());
     const NetworkCommand toEmpty = control(nctSwitchTeam, 0, 3, -1);
     commander().giveNetworkCommand(&toEmpty);
     EXPECT_EQ(3, northFaction->getTeam());

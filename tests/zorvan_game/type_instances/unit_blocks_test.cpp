@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -20,7 +21,8 @@ TEST(UnitBlocksTest, BlocksLieSideBySideAndOneGivenBackServesTheNextTakeOnAnyThr
     void *first = blocks.take();
     void *second = blocks.take();
     EXPECT_EQ(0u, reinterpret_cast<std::uintptr_t>(first) % 64) << "each block at the asked alignment";
-    EXPECT_EQ(static_cast<char *>(first) + 64, static_cast<char *>(second)) << "units made together lie together";
+    EXPECT_EQ(static_cast<char *>(first) + blocks.getBlockStride(), static_cast<char *>(second))
+        << "units made together lie together";
     void *takenThere = nullptr;
     std::thread([&] { takenThere = blocks.take(); }).join();
     blocks.give(takenThere);
@@ -31,8 +33,9 @@ TEST(UnitBlocksTest, BlocksLieSideBySideAndOneGivenBackServesTheNextTakeOnAnyThr
     for (void *block : {first, second, takenAgain}) blocks.give(block);
 }
 
-// A pool whose chunk grew as large as all before it wrote a match's peak of
-// blocks in one step, and kept them after the match.
+// Every chunk holds the same number of blocks, so that no new chunk is as
+// large as all before it (a match's peak of blocks taken inside one step),
+// and none stays after the match.
 TEST(UnitBlocksTest, ChunksKeepTheirSizeAndGoBackToTheHeapWithTheLastBlock) {
     const struct {
         int taken;
@@ -53,6 +56,43 @@ TEST(UnitBlocksTest, ChunksKeepTheirSizeAndGoBackToTheHeapWithTheLastBlock) {
         void *next = blocks.take();
         EXPECT_EQ(1u, blocks.getChunkCount());
         blocks.give(next);
+    }
+}
+
+// A pool whose next chunk the heap refuses, as a full heap does.
+class RefusingBlocks : public UnitBlocks {
+public:
+    using UnitBlocks::UnitBlocks;
+    bool refuseChunks = false;
+
+protected:
+    void *allocateChunk(std::size_t bytes) override {
+        if (refuseChunks) throw std::bad_alloc();
+        return UnitBlocks::allocateChunk(bytes);
+    }
+};
+
+// A take that fails for want of a chunk counts no block: otherwise the last
+// block given back would leave the count above zero and every chunk kept.
+TEST(UnitBlocksTest, AChunkThatCannotBeHadLeavesTheCountAndTheLastBlockGivesEveryChunkBack) {
+    const struct {
+        int takenBefore;
+        std::size_t chunksBefore;
+    } cases[] = {{0, 0}, {2, 1}, {4, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.takenBefore) + " blocks taken before");
+        RefusingBlocks blocks(100, 8, 2);
+        std::vector<void *> taken;
+        for (int i = 0; i < c.takenBefore; ++i) taken.push_back(blocks.take());
+        blocks.refuseChunks = true;
+        EXPECT_THROW(blocks.take(), std::bad_alloc);
+        EXPECT_THROW(blocks.take(), std::bad_alloc);
+        EXPECT_EQ(c.chunksBefore, blocks.getChunkCount());
+        blocks.refuseChunks = false;
+        taken.push_back(blocks.take());
+        EXPECT_EQ(c.chunksBefore + 1, blocks.getChunkCount());
+        for (void *block : taken) blocks.give(block);
+        EXPECT_EQ(0u, blocks.getChunkCount()) << "the last block given back returns every chunk";
     }
 }
 

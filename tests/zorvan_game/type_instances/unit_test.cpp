@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,5 +152,43 @@ TEST_F(UnitStandInTest, AnAttackWithoutTargetRanksBelowEveryOrder) {
     delete target;
     EXPECT_EQ(onTarget.getPriority(), 5);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// A unit's block lies in a chunk of units, not on the heap; the address
+// sanitizer still reports a unit read through a pointer kept past its
+// deletion (a target or a cached pointer past a death), a block given back
+// twice, and a write past a unit's end.
+TEST_F(UnitStandInTest, UseOfADeletedUnitAndAWritePastAUnitAreReportedUnderTheAddressSanitizer) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ZorvanTest::LiveMatch match;
+    Faction *faction = match.addFaction(&factionType, 0);
+    // A unit alive beside, so that the chunk stays after the deletion.
+    const std::unique_ptr<Unit> alive = match.newUnit(1, &unitType, faction, Vec2<int>(1, 1));
+    const auto deleted = [&]() {
+        Unit *unit = match.newUnit(2, &unitType, faction, Vec2<int>(2, 2)).release();
+        delete unit;
+        return unit;
+    };
+    EXPECT_DEATH(
+        {
+            const Unit *stale = deleted();
+            volatile int id = stale->getId();
+            static_cast<void>(id);
+        },
+        "use-after-poison");
+    EXPECT_DEATH(
+        {
+            Unit *stale = deleted();
+            Unit::operator delete(stale, sizeof(Unit));
+        },
+        "use-after-poison");
+    EXPECT_DEATH(
+        {
+            volatile std::uint64_t *past = reinterpret_cast<std::uint64_t *>(alive.get() + 1);
+            *past = 0;
+        },
+        "use-after-poison");
+}
+#endif
 
 }  // namespace
