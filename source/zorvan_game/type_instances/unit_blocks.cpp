@@ -35,7 +35,6 @@ void unpoison(const void *, std::size_t) {}
 UnitBlocks::UnitBlocks(std::size_t blockSize, std::size_t alignment, std::size_t chunkBlocks)
     : usableSize(atLeast(blockSize, sizeof(FreeBlock))),
       alignment(atLeast(alignment, alignof(FreeBlock))),
-      blockSize(roundUp(usableSize, this->alignment)),
       stride(roundUp(usableSize + gapAfterBlock, this->alignment)),
       chunkBlocks(atLeast(chunkBlocks, 1)) {}
 
@@ -76,6 +75,8 @@ void UnitBlocks::give(void *block) {
         releaseChunks();
     }
 }
+
+std::size_t UnitBlocks::getBlockSize() const { return roundUp(usableSize, alignment); }
 
 std::size_t UnitBlocks::getChunkCount() const {
     std::lock_guard<std::mutex> guard(lock);

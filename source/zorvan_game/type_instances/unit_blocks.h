@@ -33,7 +33,8 @@ public:
     void *take();
     void give(void *block);
 
-    std::size_t getBlockSize() const { return blockSize; }
+    // A unit's size rounded up to the blocks' alignment.
+    std::size_t getBlockSize() const;
     // From one block to the next: the block and the gap after it.
     std::size_t getBlockStride() const { return stride; }
     // The chunks taken from the heap and kept now.
@@ -61,7 +62,6 @@ private:
     // poisoned under the address sanitizer.
     const std::size_t usableSize;
     const std::size_t alignment;
-    const std::size_t blockSize;
     const std::size_t stride;
     const std::size_t chunkBlocks;
     std::size_t blocksInUse = 0;
