@@ -24,9 +24,10 @@ public:
     static bool happened();
     // After a loss, lets the OpenGL context go (once), so that every later
     // OpenGL call does nothing: before drawing the frame after a swap the
-    // driver asks the X server for the window's size, and on a broken
-    // connection it would go on with whatever size its stack held. True when
-    // the connection broke. Main thread only.
+    // driver asks the X server for the window's size, and a query that fails
+    // is answered with the last size the server gave (display_loss.cpp takes
+    // Xlib's XGetGeometry over for that, for the loss found by that very
+    // query). True when the connection broke. Main thread only.
     static bool stopDrawingOnLoss();
     // Xlib's part of SDL's video shutdown would talk to a broken connection
     // that Xlib has not found broken yet (SDL holds a second one), and so end

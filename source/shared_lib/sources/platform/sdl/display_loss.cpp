@@ -2,9 +2,11 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <signal.h>
 
 #include <atomic>
+#include <mutex>
 
 namespace Shared { namespace Platform {
 
@@ -38,7 +40,66 @@ void keepBrokenPipesFromEndingTheProcess() {
     sigaction(SIGPIPE, &action, nullptr);
 }
 
+// The last answer the X server gave to a size query, per process: the
+// window's drawable is the one the OpenGL driver asks about.
+struct DrawableGeometry {
+    Drawable drawable = 0;
+    Window root = 0;
+    int x = 0;
+    int y = 0;
+    unsigned width = 1;
+    unsigned height = 1;
+    unsigned border = 0;
+    unsigned depth = 24;
+};
+
+std::mutex geometryLock;
+DrawableGeometry lastGeometry;
+
+using GeometryQuery = Status (*)(Display *, Drawable, Window *, int *, int *, unsigned *, unsigned *, unsigned *,
+                                 unsigned *);
+
+GeometryQuery xlibGeometryQuery() {
+    static const GeometryQuery query = reinterpret_cast<GeometryQuery>(dlsym(RTLD_NEXT, "XGetGeometry"));
+    return query;
+}
+
 }  // namespace
+
+}}  // namespace Shared::Platform
+
+// Xlib's size query, taken over for the whole process (the executables export
+// it, so the OpenGL driver's call comes here). On a broken connection Xlib
+// fails the query and leaves its answers unwritten, and the software driver
+// reads them anyway when it checks the window's size before a draw: a
+// connection found broken there, between two frames, gave it a frame buffer of
+// whatever size its stack held, drawn far outside its memory. A failed query
+// answers the size the server gave last for that drawable instead (1 x 1 for
+// one never answered), so the draw goes to the buffer it has.
+extern "C" Status XGetGeometry(Display *display, Drawable drawable, Window *root, int *x, int *y, unsigned *width,
+                               unsigned *height, unsigned *border, unsigned *depth) {
+    using Shared::Platform::DrawableGeometry;
+    using Shared::Platform::geometryLock;
+    using Shared::Platform::lastGeometry;
+    const Shared::Platform::GeometryQuery query = Shared::Platform::xlibGeometryQuery();
+    const Status answered = query != nullptr ? query(display, drawable, root, x, y, width, height, border, depth) : 0;
+    std::lock_guard<std::mutex> hold(geometryLock);
+    if (answered != 0) {
+        lastGeometry = DrawableGeometry{drawable, *root, *x, *y, *width, *height, *border, *depth};
+        return answered;
+    }
+    const DrawableGeometry known = lastGeometry.drawable == drawable ? lastGeometry : DrawableGeometry{};
+    *root = known.root;
+    *x = known.x;
+    *y = known.y;
+    *width = known.width;
+    *height = known.height;
+    *border = known.border;
+    *depth = known.depth;
+    return answered;
+}
+
+namespace Shared { namespace Platform {
 
 void DisplayLoss::watch(SDL_Window *window) {
     SDL_SysWMinfo info;
