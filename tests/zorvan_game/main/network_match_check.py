@@ -652,7 +652,8 @@ def play_three_in_step(join, connected, one_leaves):
         wait_for_frames(players, MATCH_FRAMES)
         if one_leaves:
             leave_through_the_in_game_menu(bravo, 3)
-            check(wait_until(lambda: bravo.checksums() != {}, 60),
+            # Read while it is being written, its last line may be cut.
+            check(wait_until(lambda: whole_checksum_log(bravo), 60),
                   "Bravo leaves the match through the in-game menu (its checksums are written as it leaves)")
             left_at = max(bravo.checksums() or {0: 0})
             # Alpha and Charlie play on with Bravo's faction at the computer.
@@ -3289,7 +3290,9 @@ def check_lost_displays():
     try:
         check(wait_until(lambda: solo.in_match() or solo.game.poll() is not None, 180, 0.2) and solo.in_match(),
               "Solo: --load-scenario launches its match", solo.log()[-600:])
-        wait_until(lambda: len(solo.checksums()) >= 200 or solo.game.poll() is not None, 120)
+        # The checksum log is written as the match ends: the frames are played
+        # by the clock.
+        wait_for_frames([solo], 200)
         check_display_lost_end([solo])
     finally:
         if solo.game.poll() is None:
