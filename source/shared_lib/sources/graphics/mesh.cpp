@@ -15,6 +15,7 @@
 #include "graphics/gl/opengl.h"
 #include "graphics/graphics_error.h"
 #include "graphics/texture2d.h"
+#include "graphics/texture_conversions.h"
 #include "graphics/texture_manager.h"
 #include "graphics/z3m_byte_cursor.h"
 #include "graphics/z3m_file_writer.h"
@@ -872,9 +873,8 @@ void Mesh::convertTexture(uint32_t meshIndex, int slot, MeshSaveState &state) {
         return;
     }
     std::string newFile;
-    const auto earlier = state.convertedFiles.find(path);
-    if (earlier != state.convertedFiles.end()) {
-        newFile = earlier->second;
+    if (const std::string *earlier = state.conversions->convertedFile(path)) {
+        newFile = *earlier;
     } else {
         newFile = withExtension(path, format);
         // A file of that name that this save did not write is someone's data.
@@ -897,10 +897,10 @@ void Mesh::convertTexture(uint32_t meshIndex, int slot, MeshSaveState &state) {
         if (state.keepSmallest && originalSize < newSize) {
             std::printf("Texture will not be converted, keeping smallest texture [%s]\n", path.c_str());
             state.filesToDelete[newFile] += 1;
-            state.convertedFiles[path] = path;
+            state.conversions->recordConversion(path, path);
             return;
         }
-        state.convertedFiles[path] = newFile;
+        state.conversions->recordConversion(path, newFile);
     }
     if (newFile == path) {
         return;
