@@ -629,8 +629,8 @@ def shared_texture_cases():
     code, out, err = fixture.run(["--convert-models=" + folder + "=png"])
     check(code == 0, "converting the folder to png ends with 0", out[-800:] + err[-500:])
     for name in ("stop.z3m", "move.z3m"):
-        check(set(texture_names(os.path.join(folder, name), "both-" + name)) == {b"skin.png"},
-              "%s of the converted folder names skin.png" % name)
+        names = texture_names(os.path.join(folder, name), "both-" + name)
+        check(set(names) == {b"skin.png"}, "%s of the converted folder names skin.png" % name, str(names))
     check(sorted(os.listdir(folder)) == ["move.z3m", "skin.png", "stop.z3m"] and "is kept" not in out,
           "with every model converted the original goes", str(sorted(os.listdir(folder))) + out[-800:])
 
