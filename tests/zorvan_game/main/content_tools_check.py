@@ -624,6 +624,13 @@ def shared_texture_cases():
     check(kept in out, "the tool says which model keeps the texture", out[-800:])
     check(sorted(os.listdir(folder)) == ["move.z3m", "skin.png", "skin.tga", "stop.z3m"], "nothing else is left",
           str(sorted(os.listdir(folder))))
+    # The other model, converted in a later run, takes that run's PNG.
+    code, out, err = fixture.run(["--convert-models=" + os.path.join(folder, "move.z3m") + "=png"])
+    names = texture_names(os.path.join(folder, "move.z3m"), "shared-move-converted")
+    check(code == 0 and set(names) == {b"skin.png"}, "the other model converted later names skin.png",
+          str(names) + out[-800:] + err[-500:])
+    check(sorted(os.listdir(folder)) == ["move.z3m", "skin.png", "stop.z3m"] and "is kept" not in out,
+          "... and then the original goes", str(sorted(os.listdir(folder))) + out[-800:])
 
     folder = unit_models("both")
     code, out, err = fixture.run(["--convert-models=" + folder + "=png"])
