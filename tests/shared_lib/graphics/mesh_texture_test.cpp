@@ -229,6 +229,37 @@ TEST_F(TextureConversion, AnExistingFileOfTheNewNameIsNotOverwritten) {
     EXPECT_EQ("", referenceDifferences(dir, modelPath, modelJson(4, {mesh})));
 }
 
+// The loader would read skin.tga for some of these names of another model, so
+// the converted original stays for them.
+TEST_F(TextureConversion, AnOriginalStaysWhileAnotherModelNamesIt) {
+    const struct {
+        const char *model;
+        const char *name;
+        bool kept;
+    } cases[] = {
+        {"models/die.z3m", "skin.tga", true},
+        {"models/die.z3m", "SKIN.tga", true},
+        {"models/die.z3m", "skin.bmp", true},
+        {"unit.z3m", "models/skin.tga", true},
+        {"models/die.z3m", "other.tga", false},
+        {"models/deeper/die.z3m", "skin.tga", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.model) + " naming " + c.name);
+        TempDir unit;
+        folder = unit.file("models/");
+        ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+        ASSERT_EQ(0, mkdir(unit.file("models/deeper").c_str(), 0700));
+        writeImage(folder + "skin.tga");
+        writeReferenceModel(unit, modelJson(4, {texturedMesh({c.name}, 1)}), unit.file(c.model));
+        load(modelJson(4, {texturedMesh({"skin.tga"}, 1)}));
+        model->save(modelPath, "png", false);
+        EXPECT_TRUE(fileExists(folder + "skin.png"));
+        EXPECT_EQ(c.kept, fileExists(folder + "skin.tga"));
+        model.reset();
+    }
+}
+
 TEST_F(TextureConversion, AFailedSaveDeletesNothing) {
     writeImage(folder + "skin.tga");
     load(modelJson(4, {texturedMesh({"skin.tga"}, 1)}));

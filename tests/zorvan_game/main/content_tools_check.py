@@ -592,12 +592,62 @@ def model_cases():
           "--convert-models without a path ends with 1", out[:300])
 
 
+def texture_names(path, name):
+    return re.findall(rb'<Texture name="([^"]*)"', model_xml(path, name))
+
+
+def shared_texture_cases():
+    """Two models of a unit share one texture: converting one to PNG keeps the
+    original for the other; converting the folder removes it."""
+    fixture = Fixture("shared-texture", user_copy=False, settings="PlayerId=model-test\n")
+    shipped = os.path.join(SOURCE, "techs", "emberfield", "factions", "highguard", "units", "delver", "models")
+
+    def unit_models(unit):
+        folder = os.path.join(fixture.root, unit, "models")
+        os.makedirs(folder)
+        for name in ("stop.z3m", "move.z3m", "skin.tga"):
+            shutil.copy(os.path.join(shipped, name), os.path.join(folder, name))
+        return folder
+
+    folder = unit_models("one")
+    check(texture_names(os.path.join(folder, "move.z3m"), "shared-move") == [b"skin.tga"] * 2,
+          "both models name skin.tga")
+    code, out, err = fixture.run(["--convert-models=" + os.path.join(folder, "stop.z3m") + "=png"])
+    check(code == 0, "converting one model to png ends with 0", out[-800:] + err[-500:])
+    check(set(texture_names(os.path.join(folder, "stop.z3m"), "shared-stop")) == {b"skin.png"},
+          "the converted model names skin.png")
+    check(set(texture_names(os.path.join(folder, "move.z3m"), "shared-move-after")) == {b"skin.tga"}
+          and os.path.exists(os.path.join(folder, "skin.tga")),
+          "the model left in place keeps its skin.tga", str(sorted(os.listdir(folder))))
+    kept = "Texture [%s] is kept: the model [%s] still names it\n" % (os.path.join(folder, "skin.tga"),
+                                                                    os.path.join(folder, "move.z3m"))
+    check(kept in out, "the tool says which model keeps the texture", out[-800:])
+    check(sorted(os.listdir(folder)) == ["move.z3m", "skin.png", "skin.tga", "stop.z3m"], "nothing else is left",
+          str(sorted(os.listdir(folder))))
+    # The other model, converted in a later run, takes that run's PNG.
+    code, out, err = fixture.run(["--convert-models=" + os.path.join(folder, "move.z3m") + "=png"])
+    names = texture_names(os.path.join(folder, "move.z3m"), "shared-move-converted")
+    check(code == 0 and set(names) == {b"skin.png"}, "the other model converted later names skin.png",
+          str(names) + out[-800:] + err[-500:])
+    check(sorted(os.listdir(folder)) == ["move.z3m", "skin.png", "stop.z3m"] and "is kept" not in out,
+          "... and then the original goes", str(sorted(os.listdir(folder))) + out[-800:])
+
+    folder = unit_models("both")
+    code, out, err = fixture.run(["--convert-models=" + folder + "=png"])
+    check(code == 0, "converting the folder to png ends with 0", out[-800:] + err[-500:])
+    for name in ("stop.z3m", "move.z3m"):
+        names = texture_names(os.path.join(folder, name), "both-" + name)
+        check(set(names) == {b"skin.png"}, "%s of the converted folder names skin.png" % name, str(names))
+    check(sorted(os.listdir(folder)) == ["move.z3m", "skin.png", "stop.z3m"] and "is kept" not in out,
+          "with every model converted the original goes", str(sorted(os.listdir(folder))) + out[-800:])
+
+
 # Each group works on fixtures of its own, so the groups run side by side:
 # most of a run's time is the program's start.
 groups = [checksum_cases, settings_cases, list_cases]
 if WITH_DISPLAY:
-    groups = [validation_cases, merge_cases, git_cases, model_cases, translation_cases, tileset_cases,
-              scenario_cases] + groups
+    groups = [validation_cases, merge_cases, git_cases, model_cases, shared_texture_cases, translation_cases,
+              tileset_cases, scenario_cases] + groups
 else:
     print("skipped: the window tools (no display)")
 with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:

@@ -14,6 +14,7 @@
 namespace Shared { namespace Graphics {
 
 class Texture2D;
+class TextureConversions;
 class TextureManager;
 class Z3mByteCursor;
 class Z3mFileWriter;
@@ -51,9 +52,10 @@ struct MeshSaveState {
     // Files to delete once the model file is complete, with the number of
     // requests for each.
     std::map<std::string, int> filesToDelete;
-    // Converted textures of this save: original path → converted file, so that
-    // a texture shared by several meshes is converted once.
-    std::map<std::string, std::string> convertedFiles;
+    // The conversions of the run this save belongs to (never null during a
+    // save), so that a texture shared by several meshes or models is
+    // converted once.
+    TextureConversions *conversions = nullptr;
     // Texture files the saved model names; never deleted.
     std::set<std::string> referencedFiles;
 };

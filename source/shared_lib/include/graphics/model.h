@@ -9,6 +9,7 @@
 
 namespace Shared { namespace Graphics {
 
+class TextureConversions;
 class TextureManager;
 
 // A 3D model in memory: an array of meshes, read from a Z3M file (versions 2
@@ -36,10 +37,14 @@ public:
     // Writes version 4 by the path's extension ("z3m", any case). textureFormat:
     // empty, or "tga", "bmp", "jpg" or "png" to convert the textures in the
     // model's folder; keepSmallest keeps an original that is smaller than its
-    // conversion. The file at path is replaced only by a complete file, and
-    // converted originals are deleted only after that.
-    void save(const std::string &path, const std::string &textureFormat = "", bool keepSmallest = false);
-    void saveZ3m(const std::string &path, const std::string &textureFormat = "", bool keepSmallest = false);
+    // conversion. The file at path is replaced only by a complete file. With
+    // conversions, the saves of one run share their converted textures and
+    // the originals are left to its removeUnnamedOriginals; without, an
+    // original goes after the save unless another model beside it names it.
+    void save(const std::string &path, const std::string &textureFormat = "", bool keepSmallest = false,
+              TextureConversions *conversions = nullptr);
+    void saveZ3m(const std::string &path, const std::string &textureFormat = "", bool keepSmallest = false,
+                 TextureConversions *conversions = nullptr);
 
     // Blends every mesh for the animation time t in [0, 1]; nothing when t and
     // cycle are those of the previous call.

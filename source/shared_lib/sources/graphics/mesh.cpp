@@ -15,6 +15,7 @@
 #include "graphics/gl/opengl.h"
 #include "graphics/graphics_error.h"
 #include "graphics/texture2d.h"
+#include "graphics/texture_conversions.h"
 #include "graphics/texture_manager.h"
 #include "graphics/z3m_byte_cursor.h"
 #include "graphics/z3m_file_writer.h"
@@ -176,6 +177,23 @@ bool isInFolder(const std::string &file, const std::string &folder) {
     return !folder.empty() && absoluteFolderOf(file) == folder;
 }
 
+// Whether the image file reads back as exactly the picture.
+bool holdsPicture(const std::string &file, const Pixmap2D &picture) {
+    if (picture.getPixels() == nullptr) {
+        return false;
+    }
+    Pixmap2D found;
+    found.initComponents(picture.getComponents());
+    try {
+        found.load(file);
+    } catch (const std::exception &) {
+        return false;
+    }
+    return found.getW() == picture.getW() && found.getH() == picture.getH() &&
+           found.getComponents() == picture.getComponents() && found.getPixels() != nullptr &&
+           std::equal(picture.getPixels(), picture.getPixels() + picture.getPixelByteCount(), found.getPixels());
+}
+
 // The path with its last extension replaced (added when it has none).
 std::string withExtension(const std::string &path, const std::string &extension) {
     const std::string current = getFileExtension(path);
@@ -195,6 +213,43 @@ void savePixmapAs(const Pixmap2D &pixmap, const std::string &format, const std::
     } else {
         throwGraphicsError(true, "Unsupported texture format: [%s]", format.c_str());
     }
+}
+
+// The file the texture takes in the save's format, written beside it when
+// there is none, and recorded in the run; the texture's own path when it keeps
+// its file.
+std::string convertedTextureFile(const Texture2D &texture, MeshSaveState &state) {
+    const std::string path = texture.getPath();
+    const std::string newFile = withExtension(path, state.textureFormat);
+    if (Shared::PlatformCommon::fileExists(newFile)) {
+        // A file of that name holding another picture is someone's data. One
+        // holding this picture is an earlier run's conversion, kept beside its
+        // original for a model that run left: this model takes it, and the
+        // original goes once no model names it.
+        if (state.keepSmallest || !holdsPicture(newFile, *texture.getPixmap())) {
+            std::printf("Texture [%s] is not converted: [%s] exists\n", path.c_str(), newFile.c_str());
+            return path;
+        }
+    } else {
+        const int64_t originalSize = getFileSizeBytes(path);
+        if (verbose()) {
+            std::printf("Save, Convert from [%s] to [%s]\n", path.c_str(), newFile.c_str());
+        }
+        savePixmapAs(*texture.getPixmap(), state.textureFormat, newFile);
+        const int64_t newSize = getFileSizeBytes(newFile);
+        if (verbose()) {
+            std::printf("Save, load new texture [%s] originalSize [%lld] newSize [%lld]\n", newFile.c_str(),
+                        static_cast<long long>(originalSize), static_cast<long long>(newSize));
+        }
+        if (state.keepSmallest && originalSize < newSize) {
+            std::printf("Texture will not be converted, keeping smallest texture [%s]\n", path.c_str());
+            state.filesToDelete[newFile] += 1;
+            state.conversions->recordConversion(path, path);
+            return path;
+        }
+    }
+    state.conversions->recordConversion(path, newFile);
+    return newFile;
 }
 
 }  // namespace
@@ -871,37 +926,8 @@ void Mesh::convertTexture(uint32_t meshIndex, int slot, MeshSaveState &state) {
         }
         return;
     }
-    std::string newFile;
-    const auto earlier = state.convertedFiles.find(path);
-    if (earlier != state.convertedFiles.end()) {
-        newFile = earlier->second;
-    } else {
-        newFile = withExtension(path, format);
-        // A file of that name that this save did not write is someone's data.
-        if (Shared::PlatformCommon::fileExists(newFile)) {
-            if (verbose()) {
-                std::printf("Save, texture [%s] is not converted: [%s] exists\n", path.c_str(), newFile.c_str());
-            }
-            return;
-        }
-        const int64_t originalSize = getFileSizeBytes(path);
-        if (verbose()) {
-            std::printf("Save, Convert from [%s] to [%s]\n", path.c_str(), newFile.c_str());
-        }
-        savePixmapAs(*texture->getPixmap(), format, newFile);
-        const int64_t newSize = getFileSizeBytes(newFile);
-        if (verbose()) {
-            std::printf("Save, load new texture [%s] originalSize [%lld] newSize [%lld]\n", newFile.c_str(),
-                        static_cast<long long>(originalSize), static_cast<long long>(newSize));
-        }
-        if (state.keepSmallest && originalSize < newSize) {
-            std::printf("Texture will not be converted, keeping smallest texture [%s]\n", path.c_str());
-            state.filesToDelete[newFile] += 1;
-            state.convertedFiles[path] = path;
-            return;
-        }
-        state.convertedFiles[path] = newFile;
-    }
+    const std::string *earlier = state.conversions->convertedFile(path);
+    const std::string newFile = earlier != nullptr ? *earlier : convertedTextureFile(*texture, state);
     if (newFile == path) {
         return;
     }

@@ -9,6 +9,7 @@
 
 #include "graphics/graphics_error.h"
 #include "graphics/texture2d.h"
+#include "graphics/texture_conversions.h"
 #include "graphics/z3m_byte_cursor.h"
 #include "graphics/z3m_file_writer.h"
 #include "graphics/z3m_format.h"
@@ -220,15 +221,17 @@ void Model::readZ3m(const std::string &path, bool deletePixMapAfterLoad, LoadedF
 
 // ---- Saving ----
 
-void Model::save(const std::string &path, const std::string &textureFormat, bool keepSmallest) {
+void Model::save(const std::string &path, const std::string &textureFormat, bool keepSmallest,
+                 TextureConversions *conversions) {
     const std::string extension = modelExtension(path);
     if (extension != "z3m") {
         throw talvor_runtime_error("#2 Unknown model format [" + extension + "] file [" + path + "]");
     }
-    saveZ3m(path, textureFormat, keepSmallest);
+    saveZ3m(path, textureFormat, keepSmallest, conversions);
 }
 
-void Model::saveZ3m(const std::string &path, const std::string &textureFormat, bool keepSmallest) {
+void Model::saveZ3m(const std::string &path, const std::string &textureFormat, bool keepSmallest,
+                    TextureConversions *conversions) {
     if (meshCount > z3mMaxMeshCountV4) {
         throwGraphicsError(true, "A model of %u meshes cannot be saved: the file holds at most %u", meshCount,
                            z3mMaxMeshCountV4);
@@ -238,6 +241,8 @@ void Model::saveZ3m(const std::string &path, const std::string &textureFormat, b
     state.keepSmallest = keepSmallest;
     state.textureManager = textureManager;
     state.setModelFile(path);
+    TextureConversions ownConversions;
+    state.conversions = conversions != nullptr ? conversions : &ownConversions;
     // The target is replaced only by a complete file: a failed save leaves it
     // as it was.
     const std::string temporaryPath = path + "cvt";
@@ -246,11 +251,20 @@ void Model::saveZ3m(const std::string &path, const std::string &textureFormat, b
         Shared::PlatformCommon::removeFile(temporaryPath);
         throw talvor_runtime_error("Cannot replace [" + path + "] with the saved model [" + temporaryPath + "]");
     }
+    // A replaced original may still be named by a model the run has not
+    // converted: the run decides at its end. A discarded conversion is this
+    // save's own file.
     for (const auto &entry : state.filesToDelete) {
-        if (state.referencedFiles.count(entry.first) == 0) {
+        if (state.referencedFiles.count(entry.first) != 0) {
+            continue;
+        }
+        if (state.conversions->isReplacedOriginal(entry.first)) {
+            state.conversions->recordUnnamedOriginal(entry.first);
+        } else {
             Shared::PlatformCommon::removeFile(entry.first);
         }
     }
+    ownConversions.removeUnnamedOriginals();
 }
 
 void Model::writeZ3m(const std::string &temporaryPath, MeshSaveState &state) {

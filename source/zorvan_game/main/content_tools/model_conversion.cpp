@@ -13,6 +13,7 @@
 #include "graphics/font3d.h"
 #include "graphics/model.h"
 #include "graphics/renderer.h"
+#include "graphics/texture_conversions.h"
 #include "main/command_line.h"
 #include "platform/common/file_utils.h"
 #include "platform/common/folder_listing.h"
@@ -55,14 +56,15 @@ std::vector<std::string> modelFiles(const std::string &path) {
     return Shared::PlatformCommon::getFolderTreeContentsListRecursively(folder + "*", ".z3m", false, nullptr);
 }
 
-void convertModel(const std::string &file, const std::string &textureFormat, bool keepSmallest) {
+void convertModel(const std::string &file, const std::string &textureFormat, bool keepSmallest,
+                  Shared::Graphics::TextureConversions &conversions) {
     Renderer &renderer = Renderer::getInstance();
     Shared::Graphics::Model *model = renderer.newModel(Shared::Graphics::rsGlobal, file, false, nullptr, nullptr);
     try {
         std::printf("About to save converted model [%s]\n", file.c_str());
         // The save writes a new file beside the model and renames it over
         // the model only when it is complete, so a failure keeps the model.
-        if (model != nullptr) model->save(file, textureFormat, keepSmallest);
+        if (model != nullptr) model->save(file, textureFormat, keepSmallest, &conversions);
     } catch (...) {
         renderer.endModel(Shared::Graphics::rsGlobal, model, false);
         throw;
@@ -96,6 +98,9 @@ int convertModelsFromCommandLine(int argc, char **argv) {
     showProgress("Please wait, converting models...");
     const std::vector<std::string> files = modelFiles(path);
     dispatchWindowEvents();
+    // Shared by the models of the run: a texture that several of them name is
+    // converted once, and its original goes only when no model left names it.
+    Shared::Graphics::TextureConversions conversions;
     for (std::size_t i = 0; i < files.size(); ++i) {
         char progress[8096];
         std::snprintf(progress, sizeof(progress), "Please wait, converting models [%u of %zu] ...",
@@ -105,11 +110,12 @@ int convertModelsFromCommandLine(int argc, char **argv) {
         std::printf("About to load model [%s] [%u of %zu]\n", files[i].c_str(), static_cast<unsigned>(i),
                     files.size());
         try {
-            convertModel(files[i], textureFormat, keepSmallest);
+            convertModel(files[i], textureFormat, keepSmallest, conversions);
         } catch (const std::exception &error) {
             std::printf("ERROR loading model [%s] message [%s]\n", files[i].c_str(), error.what());
         }
     }
+    conversions.removeUnnamedOriginals();
     return 0;
 }
 
