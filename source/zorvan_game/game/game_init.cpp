@@ -98,9 +98,10 @@ void Game::initInterfaceScriptsAndComputerPlayers() {
         if (loadGameNode->hasChild("Gui")) {
             gui.loadGame(loadGameNode, world);
         }
-        // The host's camera was not read: a joining player looks at its own
-        // base, over this map.
-        if (inJoinGameLoading) {
+        // The host's camera was not read: a joining player, and one given a
+        // faction of a save without a camera (a headless server's, whose
+        // camera looked at nothing), looks at its own base, over this map.
+        if (inJoinGameLoading || !loadGameNode->hasChild("GameCamera")) {
             initCamera();
         }
     } else {

@@ -20,6 +20,13 @@ public:
     // it, becomes the local human's: in the settings, in its saved faction
     // and in the statistics (the end screen names its control). Every other
     // faction stays as saved.
+    //
+    // A headless server plays no faction, and its saves name none as their
+    // own: the loading player takes a player's faction of the match, the
+    // settings' own when a player held it, else the first a player held,
+    // and looks at its base rather than at the server's camera. A save
+    // holding no player's faction is refused; a headless process plays no
+    // faction and takes such a save as it is.
     static void seatLoadingPlayer(Shared::Xml::XmlNode *gameNode, GameSettings &settings);
 };
 

@@ -9,7 +9,8 @@
 // at the end holds the selection, groups, camera, highlights and settings
 // that were saved. A computer players' match saved at its end with its
 // replay plays back in a new process to the same checksum on every frame and
-// the same statistics.
+// the same statistics. A headless server's save, which names no faction as
+// its own, is played in a window on a player's faction.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -858,6 +860,41 @@ MinimapAgainstTheTeam readViewAgainstTheTeam(Game &game, int windowW, int window
     return found;
 }
 
+// The world view, its camera south of the explored ground's south-east
+// corner looking north over the edge of what the team explored.
+MinimapAgainstTheTeam readViewOverTheExploredEdge(Game &game, int windowW, int windowH) {
+    const Map &map = *game.getWorld()->getMap();
+    const int team = game.getWorld()->getThisTeamIndex();
+    Vec2i corner(0, 0);
+    for (int sy = 0; sy < map.getSurfaceH(); ++sy) {
+        for (int sx = 0; sx < map.getSurfaceW(); ++sx) {
+            if (map.getSurfaceCell(sx, sy)->isExplored(team)) corner = Vec2i(std::max(corner.x, sx), std::max(corner.y, sy));
+        }
+    }
+    game.getGameCamera()->setPosXZ(Shared::Graphics::Vec2f(2.0f * corner.x, 2.0f * corner.y + 12.0f));
+    return readViewAgainstTheTeam(game, windowW, windowH);
+}
+
+// The loaded match resumed by the pause key and played through three fog
+// steps and the fade between them: the minimap, and the world view over the
+// edge of what the team explored, show only the team's ground.
+void resumeAndExpectOnlyTheTeamsGround(Game &loaded, SDL_Keycode pauseKey, int windowW, int windowH) {
+    ZorvanTest::pushTextKey(static_cast<char>(pauseKey));
+    // The resume takes effect at the next key frame.
+    for (int i = 0; i < 20 && loaded.getPaused(); ++i) loaded.update();
+    ASSERT_FALSE(loaded.getPaused()) << "the pause key resumes the loaded match";
+    for (int i = 0; i < 130; ++i) loaded.update();
+    const MinimapAgainstTheTeam played = readMinimapAgainstTheTeam(loaded, windowW, windowH);
+    EXPECT_GT(played.overNeverExplored, 2000);
+    EXPECT_EQ(0, played.litOverNeverExplored) << "after fog steps: " << played.text();
+    EXPECT_EQ(0, played.darkOverExplored) << "after fog steps: " << played.text();
+
+    const MinimapAgainstTheTeam view = readViewOverTheExploredEdge(loaded, windowW, windowH);
+    EXPECT_GT(view.overNeverExplored, 100) << view.text();
+    EXPECT_EQ(0, view.litOverNeverExplored) << "the world view: " << view.text();
+    EXPECT_LT(view.darkOverExplored, view.overExplored) << "the world view: " << view.text();
+}
+
 }  // namespace
 
 // A saved game without the minimap's fog (a join save is one: the host's
@@ -888,32 +925,90 @@ TEST_F(SavedGameProcesses, AGameLoadedWithoutItsMinimapFogShowsOnTheMinimapOnlyW
     EXPECT_EQ(0, paused.litOverNeverExplored) << "paused at the saved frame: " << paused.text();
     EXPECT_EQ(0, paused.darkOverExplored) << "paused at the saved frame: " << paused.text();
 
-    ZorvanTest::pushTextKey(static_cast<char>(boundKey("PauseGame")));
-    // The resume takes effect at the next key frame.
-    for (int i = 0; i < 20 && loaded->getPaused(); ++i) loaded->update();
-    ASSERT_FALSE(loaded->getPaused()) << "the pause key resumes the loaded match";
-    // Three fog steps and the fade between them.
-    playUpdates(*loaded, 130);
-    const MinimapAgainstTheTeam played = readMinimapAgainstTheTeam(*loaded, screenW, screenH);
-    EXPECT_GT(played.overNeverExplored, 2000);
-    EXPECT_EQ(0, played.litOverNeverExplored) << "after fog steps: " << played.text();
-    EXPECT_EQ(0, played.darkOverExplored) << "after fog steps: " << played.text();
+    resumeAndExpectOnlyTheTeamsGround(*loaded, boundKey("PauseGame"), screenW, screenH);
+}
 
-    // The world view, its camera south of the explored ground's south-east
-    // corner looking north over the edge of what the team explored.
-    const Map &map = *loaded->getWorld()->getMap();
-    const int team = loaded->getWorld()->getThisTeamIndex();
-    Vec2i corner(0, 0);
-    for (int sy = 0; sy < map.getSurfaceH(); ++sy) {
-        for (int sx = 0; sx < map.getSurfaceW(); ++sx) {
-            if (map.getSurfaceCell(sx, sy)->isExplored(team)) corner = Vec2i(std::max(corner.x, sx), std::max(corner.y, sy));
-        }
+// A headless server plays no faction: its saves name none as their own
+// (-1), its players' factions are network ones and its minimap has no fog.
+// Loaded in a window as the Load game screen loads it, the match is this
+// player's on a player's faction, played by hand: the faction its settings
+// name when a player held it (the administrator's), else the first
+// player's. The camera opens over that faction's base, and the minimap and
+// the world view show only what its team explored, paused and after fog
+// steps. A save of such a server whose players had all left holds no
+// player's faction: its load is refused in one line naming the file.
+TEST_F(SavedGameProcesses, AHeadlessServersSaveLoadedInAWindowIsPlayedOnAPlayersFactionShowingOnlyItsTeamsGround) {
+    // The server's match as the headless process runs it.
+    const auto headlessServersSave = [&](ControlType first, ControlType second, int settingsOwn,
+                                         const std::string &name) {
+        ZorvanTest::HeadlessFor headless(true);
+        GameSettings settings = twinFords(first);
+        settings.setFactionControl(1, second);
+        settings.setThisFactionIndex(settingsOwn);
+        settings.setNetworkPlayerName(0, "Alpha");
+        settings.setNetworkPlayerName(1, "Bravo");
+        std::unique_ptr<Game> server(new Game(nullptr, settings, true));
+        server->load();
+        server->init();
+        for (int i = 0; i < 300; ++i) server->stepWorld();
+        return server->saveGame(name, "saved/");
+    };
+    // Loaded and set up in this window; the faction the player was given.
+    const auto loadedOn = [&](const std::string &path, int seat) -> Game * {
+        Shared::Xml::XmlTree tree;
+        tree.load(path, Shared::Util::PathTagMap(), false, true);
+        const Shared::Xml::XmlNode *savedWorld = tree.getRootNode()->getChild("Game")->getChild("World");
+        EXPECT_EQ(-1, savedWorld->getAttribute("thisFactionIndex")->getIntValue());
+        EXPECT_EQ(0u, savedWorld->getChild("Minimap")->getChildCount()) << "a headless server draws no minimap";
+        Game::loadGame(path, start.program, false);
+        Game *loaded = dynamic_cast<Game *>(start.program->getState());
+        if (loaded == nullptr) return nullptr;
+        const World &world = *loaded->getWorld();
+        EXPECT_EQ(seat, world.getThisFactionIndex());
+        if (world.getFaction(seat) == nullptr) return nullptr;
+        EXPECT_EQ(world.getFaction(seat)->getTeam(), world.getThisTeamIndex());
+        EXPECT_TRUE(world.getFaction(seat)->getThisFaction());
+        EXPECT_EQ(ctHuman, world.getFaction(seat)->getControlType());
+        EXPECT_EQ(ctHuman, loaded->getGameSettings()->getFactionControl(seat));
+        EXPECT_EQ(seat, loaded->getGameSettings()->getThisFactionIndex());
+        EXPECT_EQ(ctHuman, world.getStats()->getPlayer(seat).control) << "the end screen's control";
+        EXPECT_EQ(seat, world.getStats()->getThisFactionIndex());
+        EXPECT_EQ(seat, loaded->getSelection()->getFactionIndex());
+        const Vec2i base = world.getMap()->getStartLocation(world.getFaction(seat)->getStartLocationIndex());
+        EXPECT_NEAR(base.x, loaded->getGameCamera()->getPos().x, 1.0f) << "the camera over the player's base";
+        EXPECT_TRUE(loaded->getPaused());
+        return loaded;
+    };
+    EXPECT_NE(nullptr, loadedOn(headlessServersSave(ctNetwork, ctNetwork, 1, "administrator.xml"), 1));
+    Game *loaded = loadedOn(headlessServersSave(ctNetwork, ctNetwork, -1, "headless-server.xml"), 0);
+    ASSERT_NE(nullptr, loaded) << "the program's state after the load";
+    ASSERT_EQ(0, loaded->getWorld()->getThisFactionIndex());
+
+    const MinimapAgainstTheTeam paused = readMinimapAgainstTheTeam(*loaded, screenW, screenH);
+    EXPECT_GT(paused.overNeverExplored, 2000);
+    EXPECT_GT(paused.overExplored, 200) << "the team explored around its base";
+    EXPECT_EQ(0, paused.litOverNeverExplored) << "paused at the saved frame: " << paused.text();
+    EXPECT_EQ(0, paused.darkOverExplored) << "paused at the saved frame: " << paused.text();
+    const MinimapAgainstTheTeam base = readViewAgainstTheTeam(*loaded, screenW, screenH);
+    EXPECT_GT(base.overExplored, 100) << "the world view over the base: " << base.text();
+    EXPECT_LT(base.darkOverExplored, base.overExplored / 100 + 1) << "the world view over the base: " << base.text();
+
+    resumeAndExpectOnlyTheTeamsGround(*loaded, boundKey("PauseGame"), screenW, screenH);
+    EXPECT_EQ(0, loaded->getWorld()->getThisFactionIndex()) << "played on";
+    EXPECT_EQ(ctHuman, loaded->getWorld()->getFaction(0)->getControlType()) << "played on";
+
+    // Both players left: the computer played their factions.
+    const std::string abandoned = headlessServersSave(ctCpuUltra, ctCpuUltra, -1, "headless-server-left.xml");
+    GameRun refused("");
+    refused.run({"--load-saved-game=" + abandoned}, 300);
+    EXPECT_EQ(1, refused.exitCode) << refused.output;
+    const std::string line = "The saved game [" + abandoned + "] cannot be loaded: ";
+    const std::size_t at = refused.output.find(line);
+    ASSERT_NE(std::string::npos, at) << refused.output;
+    EXPECT_THAT(refused.output.substr(at, refused.output.find('\n', at) - at), HasSubstr("no player's faction"));
+    for (const char *crash : {"Stack Trace", "report this bug", "getThisFaction", "Game unique identifier is:"}) {
+        EXPECT_EQ(std::string::npos, refused.output.find(crash)) << crash << "\n" << refused.output;
     }
-    loaded->getGameCamera()->setPosXZ(Shared::Graphics::Vec2f(2.0f * corner.x, 2.0f * corner.y + 12.0f));
-    const MinimapAgainstTheTeam view = readViewAgainstTheTeam(*loaded, screenW, screenH);
-    EXPECT_GT(view.overNeverExplored, 100) << view.text();
-    EXPECT_EQ(0, view.litOverNeverExplored) << "the world view: " << view.text();
-    EXPECT_LT(view.darkOverExplored, view.overExplored) << "the world view: " << view.text();
 }
 
 // The replay holds the settings and every applied order with its frame: a
