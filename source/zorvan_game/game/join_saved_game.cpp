@@ -60,7 +60,6 @@ void JoinSavedGame::check(const XmlNode *gameNode, const GameSettings &settings)
 void JoinSavedGame::adjust(XmlNode *gameNode, GameSettings &settings, int playerIndex) {
     check(gameNode, settings);
     XmlNode *worldNode = writableChild(gameNode, "World");
-    XmlNode *selectionNode = writableChild(writableChild(gameNode, "Gui"), "Selection");
     XmlNode *statsNode = writableChild(worldNode, "Stats");
     XmlNode *minimapNode = writableChild(worldNode, "Minimap");
     const int factionCount = settings.getFactionCount();
@@ -75,6 +74,10 @@ void JoinSavedGame::adjust(XmlNode *gameNode, GameSettings &settings, int player
                                    true);
     }
     minimapNode->removeChildren("fowPixmap1");
+    // The interface is the host's own: its selection and groups of its units,
+    // a building it was placing, an order it was aiming. The joining player
+    // starts with the interface of a new match, on its own faction and team.
+    gameNode->removeChildren("Gui");
     humansToNetworkInStats(statsNode);
     for (int i = 0; i < factionCount; ++i) {
         XmlNode *factionNode = writableChild(worldNode, "Faction", static_cast<unsigned int>(i));
@@ -91,7 +94,6 @@ void JoinSavedGame::adjust(XmlNode *gameNode, GameSettings &settings, int player
         worldNode->getAttribute("thisFactionIndex")->setValue(index);
         factionNode->getAttribute("thisFaction")->setValue("1");
         factionNode->getAttribute("control")->setValue(intText(ctNetwork));
-        selectionNode->getAttribute("factionIndex")->setValue(index);
         statsNode->getAttribute("thisFactionIndex")->setValue(index);
     }
 }

@@ -18,10 +18,11 @@ public:
     // saved world holds a "Faction" node for every faction in play.
     static void check(const Shared::Xml::XmlNode *gameNode, const GameSettings &settings);
     // The slot at the player's start location (playerIndex) becomes this
-    // machine's: the settings' thisFactionIndex, and in the tree the world's,
-    // the selection's and the statistics' faction index and that faction's
-    // "thisFaction"; the host's human slots become network slots; the saved
-    // fog of war pixels go (the joining player's own fog is built anew).
+    // machine's: the settings' thisFactionIndex, and in the tree the world's
+    // and the statistics' faction index and that faction's "thisFaction"; the
+    // host's human slots become network slots; the saved fog of war pixels go
+    // (the joining player's own fog is built anew), and so does the host's
+    // interface (its selection, groups and placing).
     // Raises talvor_runtime_error when no faction of the settings stands at
     // the player's start location.
     static void adjust(Shared::Xml::XmlNode *gameNode, GameSettings &settings, int playerIndex);

@@ -507,12 +507,17 @@ TEST_F(GameSavedMatchTest, AJoinSaveBecomesTheJoiningPlayersOwn) {
     host.setFactionControl(1, ctNetwork);
     std::unique_ptr<Game> game = started(std::unique_ptr<Game>(new Game(nullptr, host, false)));
     playFrames(*game, 10);
+    // The host has a unit of its own selected and kept as a group.
+    Selection *hostSelection = game->getGui()->getSelection();
+    ASSERT_TRUE(hostSelection->select(game->getWorld()->getFaction(0)->getUnit(0)));
+    ASSERT_TRUE(hostSelection->assignGroup(0, true));
     const std::string path = game->saveGame("talvor-saved-server.xml", "temp/");
     game.reset();
     Shared::Xml::XmlTree tree;
     tree.load(path, Shared::Util::PathTagMap(), false, true);
     Shared::Xml::XmlNode *gameNode = tree.getRootNode()->getChild("Game");
     Shared::Xml::XmlNode *world = gameNode->getChild("World");
+    ASSERT_TRUE(gameNode->getChild("Gui")->getChild("Selection")->hasChild("selectedUnits"));
     // The host's own fog of war, as a drawn match writes it.
     world->getChild("Minimap")->addChild("fowPixmap1");
     GameSettings joining = host;
@@ -524,7 +529,8 @@ TEST_F(GameSavedMatchTest, AJoinSaveBecomesTheJoiningPlayersOwn) {
     EXPECT_EQ("0", world->getChild("Faction", 0)->getAttribute("thisFaction")->getValue());
     EXPECT_EQ("1", world->getChild("Faction", 1)->getAttribute("thisFaction")->getValue());
     EXPECT_EQ("5", world->getChild("Faction", 1)->getAttribute("control")->getValue());
-    EXPECT_EQ("1", gameNode->getChild("Gui")->getChild("Selection")->getAttribute("factionIndex")->getValue());
+    EXPECT_FALSE(gameNode->hasChild("Gui"))
+        << "the host's selection, groups and team are not the joining player's: it starts as in a new match";
     EXPECT_EQ("1", world->getChild("Stats")->getAttribute("thisFactionIndex")->getValue());
     EXPECT_EQ("5", world->getChild("Stats")->getChild("Player", 0)->getAttribute("control")->getValue())
         << "the end screen shows the host's seat as a network player's too";
