@@ -49,7 +49,7 @@ bool heldByAPlayer(const GameSettings &settings, int index) {
 // settings' own when a player held it, else the first a player held; -1
 // when no player's faction is left.
 int seatOfHostlessSave(const GameSettings &settings) {
-    const int factionCount = std::min(settings.getFactionCount(), GameSettings::slotCount);
+    const int factionCount = std::min(settings.getFactionCount(), int{GameSettings::slotCount});
     const int named = settings.getThisFactionIndex();
     if (named >= 0 && named < factionCount && heldByAPlayer(settings, named)) {
         return named;
