@@ -2844,8 +2844,11 @@ def check_whole_names():
         def others(block):
             return [name for name in names_of(block) if name not in wanted]
 
+        # A slot whose client has connected but not yet sent its intro is
+        # named blank for the moment: the block looked for has every name in.
         def all_in(block):
-            return wanted <= set(names_of(block)) and len(others(block)) == 2 and "???" not in names_of(block)
+            return (wanted <= set(names_of(block)) and len(others(block)) == 2 and "???" not in names_of(block) and
+                    all(name.strip() for name in others(block)))
 
         seen = []
 
