@@ -115,6 +115,9 @@ void ConnectionSlot::closeConnection(bool afterSending) {
     startBarrierReady = false;
     startBarrierUnexpectedType = nmtInvalid;
     connectedTime = 0;
+    // A connection that goes before its handshake settled who it is leaves
+    // the slot to the player who left it.
+    restoreAbsentPlayer();
     if (slotThread != nullptr) {
         slotThread->completeAllEvents();
     }

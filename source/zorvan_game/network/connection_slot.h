@@ -119,6 +119,12 @@ public:
     // Whether a returning player's secret is the one this slot gave its last
     // client (kept, like the unique id, after that client left).
     bool holdsRejoinSecret(const std::string &secret) const;
+    // Whether this free slot is kept for the player who played its faction
+    // and left the running match: it holds that player's unique id and
+    // secret until the player comes back or the match ends, and takes a new
+    // connection only when no other free slot does (a new player who had to
+    // come in on it then takes the seat).
+    bool isKeptForAbsentPlayer();
     uint32_t getClientReportedAddress() const { return clientReportedAddress.load(); }
     int64_t getConnectedTime() const { return connectedTime.load(); }
     void setConnectedTime(int64_t value) { connectedTime = value; }
@@ -198,6 +204,23 @@ private:
     void registerClientAddress();
     void handleRejoin(const std::string &uuid, const std::string &returnedSecret);
     void forgetRejoinSecret();
+    // The identity of the player who left this slot, set aside while another
+    // connection's handshake runs on it.
+    struct AbsentPlayer {
+        std::string name;
+        std::string uuid;
+        std::string secret;
+    };
+    // Under textMutex: called at the accept, with the slot's texts.
+    void setAbsentPlayerAsideLocked();
+    // What a connection that goes without taking the slot leaves: the absent
+    // player's identity back in place.
+    void restoreAbsentPlayer();
+    // Whether the connection is the absent player itself, back on its own
+    // slot; then the identity set aside is done with.
+    bool takesBackOwnSlot(const std::string &uuid, const std::string &returnedSecret);
+    AbsentPlayer takeAbsentPlayer();
+    void adoptAbsentPlayer(const AbsentPlayer &player);
     void handleReady();
     bool handleLaunchRequest(NetworkMessageType type);
     bool takesAdminSlots(const NetworkMessageLaunch &launch);
@@ -289,6 +312,9 @@ private:
     std::atomic<bool> acceptsConnections{true};
     std::atomic<bool> joinLaunchReceived{false};
     std::atomic<bool> rejoinedSlot{false};
+    // The slot's player played its faction in this match (its Ready came).
+    std::atomic<bool> playedInMatch{false};
+    AbsentPlayer absentPlayer;
     std::atomic<bool> readyToResume{false};
     std::atomic<bool> joinReadySent{false};
     std::atomic<int> autoPauseCount{0};

@@ -55,6 +55,12 @@ void ConnectionSlot::acceptClient(bool acceptNewClient) {
     if (!listener->isHandleValid() || !listener->hasDataToRead()) {
         return;
     }
+    // Every free slot's worker accepts on the one game port: a slot kept for
+    // an absent player leaves the connection to a slot free for anyone.
+    if (serverInterface->getMatchStarted() && isKeptForAbsentPlayer() &&
+        serverInterface->hasFreeSlotForNewPlayer(getPlayerIndex())) {
+        return;
+    }
     Socket *accepted = listener->accept(false);
     if (accepted == nullptr) {
         close();
@@ -70,6 +76,9 @@ void ConnectionSlot::acceptClient(bool acceptNewClient) {
     clearChatInfo();
     {
         MutexLocker lock(textMutex, CODE_AT_LINE);
+        // Until this connection's handshake shows who it is, the identity of
+        // the player who left the slot is kept aside.
+        setAbsentPlayerAsideLocked();
         name.clear();
         language.clear();
         playerUUID.clear();

@@ -180,6 +180,9 @@ public:
     // The unconnected slot a returning player left: its unique id and the
     // rejoin secret it was given both match; null otherwise.
     ConnectionSlot *findSlotForRejoin(const std::string &uuid, const std::string &secret);
+    // Whether a slot other than the given one is free for anyone: not
+    // connected, taking connections, not kept for a player who left.
+    bool hasFreeSlotForNewPlayer(int exceptIndex);
     // Whether another slot than exceptIndex holds the session key.
     bool isSessionKeyInUse(int key, int exceptIndex);
     // The file server learns which addresses belong to the players.

@@ -88,7 +88,9 @@ void ServerInterface::checkListenerSlots() {
             MutexLocker lock(slotMutexes[index], CODE_AT_LINE);
             ConnectionSlot *slot = slots[index];
             open = slot == nullptr;
-            remove = slot != nullptr && !slot->getAcceptsConnections() && !slot->isConnected();
+            // A slot kept for a player who left stays with its identity.
+            remove = slot != nullptr && !slot->getAcceptsConnections() && !slot->isConnected() &&
+                     !slot->isKeptForAbsentPlayer();
         }
         // The slot is made or removed with no lock held: its worker may need them.
         if (open) {

@@ -211,6 +211,21 @@ ConnectionSlot *ServerInterface::findSlotForRejoin(const std::string &uuid, cons
     return nullptr;
 }
 
+bool ServerInterface::hasFreeSlotForNewPlayer(int exceptIndex) {
+    for (int index = 0; index < slotCount && !serverExiting; ++index) {
+        if (index == exceptIndex) {
+            continue;
+        }
+        MutexLocker lock(slotMutexes[index], CODE_AT_LINE);
+        ConnectionSlot *slot = slots[index];
+        if (slot != nullptr && !slot->isConnected() && slot->getAcceptsConnections() &&
+            !slot->isKeptForAbsentPlayer()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool ServerInterface::isSessionKeyInUse(int key, int exceptIndex) {
     for (int index = 0; index < slotCount && !serverExiting; ++index) {
         if (index == exceptIndex) {

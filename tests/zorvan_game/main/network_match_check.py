@@ -1583,13 +1583,50 @@ def battle_end_names(player):
             if line.startswith("Battle end row: ")]
 
 
+def greeted_connection(host):
+    """A raw connection to the host's game port and the slot it was greeted
+    on. The host closes its listener while no slot is free and opens it again
+    as one frees: a connection made in between is made again."""
+    for _ in range(20):
+        sock = None
+        try:
+            sock = server_peer.connect("127.0.0.1", host.port, "", 0)
+            kind, body = server_peer.read_message(sock, time.time() + 5)
+            if kind == 1:
+                return sock, server_peer.unpack(server_peer.INTRO, body)[3]
+        except (server_peer.Closed, OSError):
+            pass
+        if sock is not None:
+            sock.close()
+        time.sleep(0.2)
+    raise server_peer.Closed()
+
+
+def connections_dropped_while_delta_is_away(host, visit):
+    """While Delta is away, its seat and the free computer's open: raw
+    connections that drop before they answer their greeting (a scanner, a
+    client that failed). Each goes to the computer's seat, none to Delta's,
+    which stays Delta's for its return."""
+    drops = []
+    for _ in range(4):
+        sock, index = greeted_connection(host)
+        drops.append(index)
+        sock.close()
+        # The host frees that seat again once it saw the connection go.
+        time.sleep(1.0)
+    check(len(set(drops)) == 1,
+          "... while Delta is away (%s time), connections that drop before their handshake all go to the one "
+          "seat free for anyone, not to Delta's" % visit, "greeted on %s" % drops)
+
+
 def check_joiners_rows_when_the_host_ends():
     """A host's match against three computer players, open to joiners: Echo
     joins it; Delta joins, leaves through its in-game menu and comes back
     from a new program of its own, twice, a computer's seat left free each
-    time; then the host leaves with Exit game. Delta takes its own seat both
-    times, and every end screen names each joiner's seat once, with the
-    joiner's name and control, not with the computer it replaced."""
+    time, and connections that drop come meanwhile; then the host leaves with
+    Exit game. Delta takes its own seat both times, and every end screen
+    names each joiner's seat once, with the joiner's name and control, not
+    with the computer it replaced."""
     host = Player("Alpha", [], {"EnableJoinInProgressGame": "true"})
     players = [host]
     try:
@@ -1616,6 +1653,7 @@ def check_joiners_rows_when_the_host_ends():
                       "... from the seat it held before it left the first time (seat %d)" % seat, str(names))
             stop_all([delta])
             players.remove(delta)
+            connections_dropped_while_delta_is_away(host, visit)
             # A new program of the same player: its home and settings.
             delta = join_running_match("Delta", host, delta.home)
             players.append(delta)

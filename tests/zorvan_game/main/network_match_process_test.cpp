@@ -236,7 +236,8 @@ TEST(NetworkMatchProcess, AJoinersWindowDrawsOnWhileItsHostsRecordIsCutAndThenSa
 // marked as having left. Players who joined the running match, one of them
 // after it left and came back from a new program twice, a computer's seat
 // free, are named on every end screen by their own names and controls, and
-// the one who came back holds its own seat, in one column.
+// the one who came back holds its own seat, in one column; connections that
+// drop while it is away go to the free computer's seat, never to its own.
 TEST(NetworkMatchProcess, AJoinersBoxAndEndScreenSayWhetherItsHostLeftOrStoppedAnswering) {
     ZORVAN_SKIP_WITHOUT_PRIVATE_NETWORK();
     ZORVAN_SKIP_WITHOUT_X_TOOLS();

@@ -634,6 +634,79 @@ TEST_F(GameServerTest, ARejoinerIsMovedBackAndMarkedWhereItsConnectionIs) {
     EXPECT_FALSE(left->holdsRejoinSecret(secret));
 }
 
+// A player who played its faction and left the running match keeps its slot
+// until it comes back: new connections go to the other free slot; with that
+// one taken, connections dropped on the kept slot before their handshake
+// leave it the player's, and the player itself takes it again.
+TEST_F(GameServerTest, ASlotKeptForAPlayerWhoLeftTheRunningMatchWaitsForThatPlayer) {
+    // The slots are made for the running match, as the host opens them for
+    // joiners: their workers wait for connections from the start.
+    server->setAllowInGameJoin(true);
+    server->setMatchStarted(true);
+    server->addSlot(0);
+    server->addSlot(1);
+    startPump();
+    std::string rest;
+    std::string secret;
+    std::unique_ptr<ChildProcess> absent = peer({"--uuid", "absent", "--life", "8", "ready", "sleep:0.5", "leave"});
+    const int keptIndex = greeting(*absent).second;
+    ASSERT_GE(keptIndex, 0) << absent->transcript();
+    ASSERT_TRUE(absent->waitForLine("rejoin ", secret, 8000));
+    ASSERT_TRUE(absent->waitForLine("closed", rest, 8000));
+    ASSERT_TRUE(waitUntil([&] { return server->getConnectedSlotCount(false) == 0; }, 8000));
+    ConnectionSlot *kept = server->getSlot(keptIndex, true);
+    const auto stillTheAbsentPlayers = [&] {
+        return !kept->isConnected() && kept->getPlayerUUID() == "absent" && kept->holdsRejoinSecret(secret);
+    };
+    ASSERT_TRUE(stillTheAbsentPlayers());
+    const int freeIndex = 1 - keptIndex;
+    // The host closes its listener while no slot is free and opens it again
+    // as one frees: a connection made in between is tried again.
+    const auto greetedAfterRetries = [&](const std::vector<std::string> &arguments,
+                                         std::unique_ptr<ChildProcess> &child) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            child = peer(arguments);
+            const int index = greeting(*child).second;
+            if (index >= 0) {
+                return index;
+            }
+        }
+        return -1;
+    };
+
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        std::unique_ptr<ChildProcess> newcomer;
+        EXPECT_EQ(freeIndex, greetedAfterRetries({"--uuid", "newcomer", "--life", "4", "leave"}, newcomer))
+            << attempt << newcomer->transcript();
+        ASSERT_TRUE(newcomer->waitForLine("closed", rest, 8000));
+        ASSERT_TRUE(waitUntil([&] { return server->getConnectedSlotCount(false) == 0; }, 8000));
+    }
+    EXPECT_TRUE(stillTheAbsentPlayers());
+
+    std::unique_ptr<ChildProcess> holder;
+    ASSERT_EQ(freeIndex, greetedAfterRetries({"--uuid", "holder", "--life", "30", "stall"}, holder))
+        << holder->transcript();
+    ASSERT_TRUE(waitUntil([&] { return server->getConnectedSlotCount(true) == 1; }, 8000));
+    int drops = 0;
+    for (int attempt = 0; attempt < 20 && drops < 3; ++attempt) {
+        std::unique_ptr<ChildProcess> drop = peer({"--bad", "1"});
+        ASSERT_TRUE(drop->waitForLine("attempt 1 ", rest, 8000)) << drop->transcript();
+        drops += rest == "greeted";
+        ASSERT_TRUE(waitUntil([&] { return !kept->isConnected(); }, 8000));
+    }
+    EXPECT_EQ(3, drops);
+    EXPECT_TRUE(stillTheAbsentPlayers());
+
+    std::unique_ptr<ChildProcess> back;
+    EXPECT_EQ(keptIndex, greetedAfterRetries({"--uuid", "absent", "--secret", secret, "--life", "8"}, back))
+        << back->transcript();
+    ASSERT_TRUE(waitUntil([&] { return kept->isHandshakeComplete(); }, 8000)) << back->transcript();
+    EXPECT_TRUE(kept->getJoiningRunningMatch());
+    EXPECT_TRUE(kept->getRejoinedSlot());
+    EXPECT_EQ("absent", kept->getPlayerUUID());
+    EXPECT_EQ(std::string::npos, back->transcript().find("turned you away")) << back->transcript();
+}
+
 // A host that no player can reach (a single-player scenario makes one too)
 // opens no file-transfer listener; it opens with the first slot. So does the
 // file server whose port the greeting names, which a joining player fetches
