@@ -11,7 +11,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../data/demo_content_fixture.h"
@@ -411,8 +414,16 @@ TEST_F(GameSavedMatchTest, SavesInTheSameSecondKeepEveryFileEachToldByItsOwnName
     playFrames(*game, 10);
     const std::string saveLine = "Game saved to: ";
     // Until both saves fall in one second: a save takes far less than one.
+    // Each try starts as a new second begins, so that its first save is the
+    // first of its second (a try that ran over into the next second would
+    // leave that second's first name taken for the tries after it).
+    const auto waitForTheNextSecond = [] {
+        const std::time_t start = std::time(nullptr);
+        while (std::time(nullptr) == start) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
     std::string first, second;
     for (int attempt = 0; attempt < 5; ++attempt) {
+        waitForTheNextSecond();
         first = game->quickSaveGame();
         const std::string firstLine = game->getConsole()->getLines().front().text;
         second = game->quickSaveGame();
