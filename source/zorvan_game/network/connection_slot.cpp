@@ -104,6 +104,10 @@ void ConnectionSlot::closeConnection(bool afterSending) {
     }
     // Never while a pass of another thread reads the socket.
     MutexLocker updateLock(updateMutex, CODE_AT_LINE);
+    // A connection that never finished its handshake (a scanner, a client
+    // that failed or gave up) is named in the host's log once it is gone.
+    const bool handshakeUnfinished = !gotIntro && connectedTime > 0;
+    const std::string address = handshakeUnfinished ? getIpAddress(true) : std::string();
     gotIntro = false;
     greeted = false;
     lagCheckExempt = false;
@@ -134,6 +138,12 @@ void ConnectionSlot::closeConnection(bool afterSending) {
     if (hadSocket && serverInterface != nullptr) {
         serverInterface->registerClientAddress(getPlayerIndex(), 0, 0);
         serverInterface->updateListenerBacklog();
+    }
+    // Only now, with the slot free again: whoever reads the log may take the
+    // line as the slot's being open.
+    if (hadSocket && handshakeUnfinished) {
+        logSlotLine("Slot " + std::to_string(getPlayerIndex()) + ": the connection from [" + address +
+                    "] closed before its handshake");
     }
 }
 

@@ -1602,6 +1602,9 @@ def greeted_connection(host):
     raise server_peer.Closed()
 
 
+HANDSHAKE_UNFINISHED = "Slot %d: the connection from [127.0.0.1] closed before its handshake"
+
+
 def connections_dropped_while_delta_is_away(host, visit):
     """While Delta is away, its seat and the free computer's open: raw
     connections that drop before they answer their greeting (a scanner, a
@@ -1611,9 +1614,12 @@ def connections_dropped_while_delta_is_away(host, visit):
     for _ in range(4):
         sock, index = greeted_connection(host)
         drops.append(index)
+        seen = host.out().count(HANDSHAKE_UNFINISHED % index)
         sock.close()
-        # The host frees that seat again once it saw the connection go.
-        time.sleep(1.0)
+        # The seat is free for anyone again once the host saw the connection
+        # go: until then the next one may only go to Delta's.
+        check(wait_until(lambda: host.out().count(HANDSHAKE_UNFINISHED % index) > seen, 60, 0.2),
+              "... the host frees seat %d once the connection dropped" % index, host.out()[-800:])
     check(len(set(drops)) == 1,
           "... while Delta is away (%s time), connections that drop before their handshake all go to the one "
           "seat free for anyone, not to Delta's" % visit, "greeted on %s" % drops)
