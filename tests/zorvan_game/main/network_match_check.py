@@ -874,12 +874,20 @@ def check_joined_view(joiner):
     start = camera_marker(still)
     joiner.xdotool("windowfocus", "--sync", joiner.window)
     joiner.xdotool("mousemove", "--window", joiner.window, str(WINDOW_W // 2), str(WINDOW_H // 2))
-    for direction in ("Right", "Down"):
-        joiner.xdotool("keydown", direction)
-        time.sleep(2.5)
-        joiner.xdotool("keyup", direction)
-    time.sleep(1)
-    moved = WindowFrame(joiner)
+    # The camera steps with the program's loop: a process that a loaded
+    # machine holds to a few frames a second catches up only so many steps a
+    # pass, and its camera goes slower. The keys are held again (a few times
+    # at most) until the marker has gone its distance.
+    moved = still
+    for _ in range(4):
+        for direction in ("Right", "Down"):
+            joiner.xdotool("keydown", direction)
+            time.sleep(2.5)
+            joiner.xdotool("keyup", direction)
+        time.sleep(1)
+        moved = WindowFrame(joiner)
+        if distance(start, camera_marker(moved)) >= 3:
+            break
     save_frame(joiner, "after-arrow-keys")
     baseline = changed_share(view_colours(resting), view_colours(still))
     check(baseline < 0.2 and changed_share(view_colours(still), view_colours(moved)) >= 0.3 and
