@@ -99,16 +99,7 @@ void ConnectionSlot::setAbsentPlayerAsideLocked() {
     }
 }
 
-void ConnectionSlot::restoreAbsentPlayer() {
-    MutexLocker lock(textMutex, CODE_AT_LINE);
-    if (absentPlayer.uuid.empty()) {
-        return;
-    }
-    name = absentPlayer.name;
-    playerUUID = absentPlayer.uuid;
-    rejoinSecret = absentPlayer.secret;
-    absentPlayer = AbsentPlayer();
-}
+void ConnectionSlot::restoreAbsentPlayer() { adoptAbsentPlayer(takeAbsentPlayer()); }
 
 bool ConnectionSlot::takesBackOwnSlot(const std::string &uuid, const std::string &returnedSecret) {
     MutexLocker lock(textMutex, CODE_AT_LINE);
