@@ -3222,7 +3222,9 @@ def check_readable_texts():
         check(len(set(names)) == 8 and all(name == name.strip() and name.strip("\u200b\ufeff") == name
                                            and name not in ("???", "Closed") for name in ours),
               "the invisible and seat-like names go by names of their own, none blank, none a seat's", repr(names))
-        check(names[peers[4].index] == JOSE_COMPOSED and names[peers[5].index] == JOSE_COMPOSED + " 2",
+        # Which of the two is numbered is the one whose intro the host took
+        # second: each slot's worker reads its own, in no fixed order.
+        check(sorted([names[peers[4].index], names[peers[5].index]]) == [JOSE_COMPOSED, JOSE_COMPOSED + " 2"],
               "... the two \"José\" are one name, composed, numbered", repr(names))
 
         # Mallory's two lines, as Charlie reads the host's relay.
